@@ -1,0 +1,22 @@
+// minus7: ask for an integer and print it less 7.
+#include <cstdint>
+#include <cstdio>
+
+#include "exit_status.h"
+#include "prompted_read.h"
+
+// x - 7 modulo 2^32, so that the smallest value wraps to the top of the
+// range instead of overflowing.
+constexpr int32_t
+minus_seven(int32_t x)
+{
+	return static_cast<int32_t>(static_cast<uint32_t>(x) - 7U);
+}
+
+int
+main()
+{
+	const int32_t x = prompted_read("Input integer: x = ");
+	printf("Result: x - 7 = %d\n", minus_seven(x));
+	return exit_status("minus7");
+}
