@@ -1,0 +1,224 @@
+#include "process.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+void
+check(bool ok, const char *what)
+{
+	if (!ok)
+		throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
+}
+
+// CI may start the tests with a standard stream closed; a pipe made then
+// would take its number and be lost in the child's dup2.
+void
+ensure_standard_fds_open()
+{
+	for (int fd = 0; fd <= 2; ++fd)
+		if (fcntl(fd, F_GETFD) == -1)
+			check(open("/dev/null", O_RDWR) == fd, "open /dev/null");
+}
+
+// Serves the pieces' bytes a chunk at a time.
+class Feed {
+public:
+	explicit Feed(const std::vector<Piece> &pieces) : pieces_(pieces)
+	{
+	}
+
+	// The bytes not yet taken, refilled when empty; empty at the end.
+	std::string_view pending()
+	{
+		while (chunk_.size() == taken_ && piece_ < pieces_.size()) {
+			const Piece &p = pieces_[piece_];
+			const std::size_t per_chunk = std::max<std::size_t>(
+			        1, (64 * 1024) / std::max<std::size_t>(1, p.bytes.size()));
+			const std::size_t n = std::min(per_chunk, p.repeat - repeated_);
+			chunk_.clear();
+			for (std::size_t i = 0; i < n; ++i)
+				chunk_ += p.bytes;
+			taken_ = 0;
+			repeated_ += n;
+			if (repeated_ == p.repeat) {
+				++piece_;
+				repeated_ = 0;
+			}
+		}
+		return std::string_view(chunk_).substr(taken_);
+	}
+
+	void take(std::size_t n)
+	{
+		taken_ += n;
+	}
+
+private:
+	const std::vector<Piece> &pieces_;
+	std::size_t piece_ = 0;
+	std::size_t repeated_ = 0;
+	std::string chunk_;
+	std::size_t taken_ = 0;
+};
+
+// An unlinked temporary file holding the input, positioned at its start.
+int
+input_file(const std::vector<Piece> &input)
+{
+	std::string path = (getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp");
+	path += "/stdin-XXXXXX";
+	const int fd = mkostemp(path.data(), O_CLOEXEC);
+	check(fd >= 0, "mkostemp");
+	unlink(path.c_str());
+	Feed feed(input);
+	for (std::string_view p = feed.pending(); !p.empty(); p = feed.pending()) {
+		const ssize_t n = write(fd, p.data(), p.size());
+		check(n > 0, "write input file");
+		feed.take(static_cast<std::size_t>(n));
+	}
+	check(lseek(fd, 0, SEEK_SET) == 0, "lseek");
+	return fd;
+}
+
+void
+make_pipe(int fds[2])
+{
+	check(pipe2(fds, O_CLOEXEC) == 0, "pipe2");
+}
+
+// Reads what is there; false at end of file.
+bool
+drain(int fd, std::string &into)
+{
+	char buf[64 * 1024];
+	const ssize_t n = read(fd, buf, sizeof buf);
+	if (n < 0 && errno == EINTR)
+		return true;
+	check(n >= 0, "read");
+	into.append(buf, static_cast<std::size_t>(n));
+	return n > 0;
+}
+
+void
+close_fd(int &fd)
+{
+	if (fd >= 0)
+		close(fd);
+	fd = -1;
+}
+
+} // namespace
+
+std::string
+text_of(const std::vector<Piece> &input)
+{
+	std::string text;
+	for (const Piece &p : input)
+		for (std::size_t i = 0; i < p.repeat; ++i)
+			text += p.bytes;
+	return text;
+}
+
+Outcome
+run(const std::string &program, const Run &how)
+{
+	ensure_standard_fds_open();
+	// A child that stops reading must not kill the test with SIGPIPE.
+	signal(SIGPIPE, SIG_IGN);
+
+	int in[2] = {-1, -1}; // in[1] is ours to write, in[0] the child's stdin
+	if (how.source == Source::pipe)
+		make_pipe(in);
+	else if (how.source == Source::file)
+		in[0] = input_file(how.input);
+	else if (how.source == Source::directory)
+		check((in[0] = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) >= 0, "open .");
+
+	int out[2] = {-1, -1};
+	if (how.sink == Sink::pipe)
+		make_pipe(out);
+	else if (how.sink == Sink::dev_full)
+		check((out[1] = open("/dev/full", O_WRONLY | O_CLOEXEC)) >= 0, "open /dev/full");
+	int err[2];
+	make_pipe(err);
+
+	std::vector<char *> argv{const_cast<char *>(program.c_str())};
+	for (const std::string &a : how.args)
+		argv.push_back(const_cast<char *>(a.c_str()));
+	argv.push_back(nullptr);
+
+	const pid_t pid = fork();
+	check(pid >= 0, "fork");
+	if (pid == 0) {
+		signal(SIGPIPE, SIG_DFL);
+		if (in[0] >= 0)
+			dup2(in[0], 0);
+		else
+			close(0);
+		if (out[1] >= 0)
+			dup2(out[1], 1);
+		else
+			close(1);
+		dup2(err[1], 2);
+		execv(program.c_str(), argv.data());
+		_exit(127);
+	}
+
+	const int file = how.source == Source::file ? in[0] : -1;
+	if (file < 0)
+		close_fd(in[0]);
+	close_fd(out[1]);
+	close_fd(err[1]);
+	if (in[1] >= 0)
+		check(fcntl(in[1], F_SETFL, O_NONBLOCK) == 0, "fcntl");
+
+	Outcome outcome;
+	Feed feed(how.input);
+	while (out[0] >= 0 || err[0] >= 0) {
+		pollfd fds[3] = {{in[1], POLLOUT, 0}, {out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+		const int ready = poll(fds, 3, 60 * 1000);
+		if (ready < 0 && errno == EINTR)
+			continue;
+		check(ready >= 0, "poll");
+		if (ready == 0) {
+			kill(pid, SIGKILL);
+			throw std::runtime_error(program + " made no progress for a minute");
+		}
+		if (fds[0].revents != 0) {
+			const std::string_view p = feed.pending();
+			const ssize_t n = p.empty() ? 0 : write(in[1], p.data(), p.size());
+			if (n > 0)
+				feed.take(static_cast<std::size_t>(n));
+			else if (p.empty() || errno == EPIPE)
+				close_fd(in[1]);
+			else
+				check(errno == EAGAIN, "write to stdin");
+		}
+		if (fds[1].revents != 0 && !drain(out[0], outcome.out))
+			close_fd(out[0]);
+		if (fds[2].revents != 0 && !drain(err[0], outcome.err))
+			close_fd(err[0]);
+	}
+	close_fd(in[1]);
+
+	int status = 0;
+	rusage usage{};
+	check(wait4(pid, &status, 0, &usage) == pid, "wait4");
+	outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+	outcome.max_rss_kib = usage.ru_maxrss;
+	if (file >= 0) {
+		outcome.input_offset = lseek(file, 0, SEEK_CUR);
+		close(file);
+	}
+	return outcome;
+}

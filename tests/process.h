@@ -1,0 +1,39 @@
+// Runs a program as a user's shell would, with its standard streams on real
+// pipes, files and devices, and collects what it did.
+#ifndef PROCESS_H
+#define PROCESS_H
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// Bytes of input, repeated: a reply of a gigabyte costs the test no memory.
+struct Piece {
+	std::string bytes;
+	std::size_t repeat = 1;
+};
+
+enum class Source { pipe, file, directory, closed };
+enum class Sink { pipe, dev_full, closed };
+
+struct Run {
+	std::vector<Piece> input{};
+	Source source = Source::pipe;
+	Sink sink = Sink::pipe;
+	std::vector<std::string> args{};
+};
+
+struct Outcome {
+	std::string out;
+	std::string err;
+	int exit_code = -1; // 128 + the signal's number where one ended it
+	long max_rss_kib = 0;
+	long long input_offset = -1; // where a file on standard input was left
+};
+
+Outcome run(const std::string &program, const Run &how);
+
+// The concatenation of the pieces, for inputs small enough to hold.
+std::string text_of(const std::vector<Piece> &input);
+
+#endif

@@ -1,0 +1,178 @@
+// sum3 and minus7 as a user meets them: real processes, their standard
+// input a pipe or a file, their output compared byte for byte.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "process.h"
+
+namespace {
+
+const std::string sum3 = SUM3_PATH;
+const std::string minus7 = MINUS7_PATH;
+
+std::string
+sum3_output(const std::string &sum)
+{
+	return "Input three integers.\nInteger n1: Integer n2: Integer n3: "
+	       "The sum of three integers is " +
+	       sum + ".";
+}
+
+std::string
+minus7_output(const std::string &result)
+{
+	return "Input integer: x = Result: x - 7 = " + result + "\n";
+}
+
+struct Case {
+	std::string input;
+	std::string result;
+};
+
+void
+expect_results(const std::string &program, const std::vector<Case> &cases,
+               std::string (*output)(const std::string &))
+{
+	for (const Source source : {Source::pipe, Source::file})
+		for (const Case &c : cases) {
+			SCOPED_TRACE("input \"" + c.input + "\" from a " +
+			             (source == Source::pipe ? "pipe" : "file"));
+			const Outcome o = run(program, {.input = {{c.input}}, .source = source});
+			EXPECT_EQ(o.out, output(c.result));
+			EXPECT_EQ(o.err, "");
+			EXPECT_EQ(o.exit_code, 0);
+		}
+}
+
+TEST(Sum3, WritesTheSumOfWhatIsTyped)
+{
+	expect_results(sum3,
+	               {
+	                       {"4 5 6", "15"},
+	                       {"1 2 3\n", "6"},
+	                       {"4\n5\n6\n", "15"},
+	                       {" \t\n\n4\n\n\t  5 \v\f\r\n6", "15"},
+	                       {"-5 +3 2", "0"},
+	                       {"2147483647 1 0", "-2147483648"},
+	                       {"-2147483648 -1 0", "2147483647"},
+	                       {"2147483647 2147483647 2147483647", "2147483645"},
+	                       {"7abc 8 9", "7"},
+	                       {"2.9 3 4", "2"},
+	                       {"", "0"},
+	                       {"abc", "0"},
+	                       {"1 2", "3"},
+	                       // A sign without digits is consumed and reads as 0.
+	                       {"- 5 6", "11"},
+	                       {"+-5 1 1", "-4"},
+	                       // Beyond the range a value is clamped, then added.
+	                       {"2147483648 0 0", "2147483647"},
+	                       {"-99999999999999999999999 0 0", "-2147483648"},
+	                       {"99999999999 1 0", "-2147483648"},
+	               },
+	               sum3_output);
+}
+
+TEST(Minus7, WritesTheValueLessSeven)
+{
+	expect_results(minus7,
+	               {
+	                       {"10", "3"},
+	                       {"7", "0"},
+	                       {"0", "-7"},
+	                       {"-1", "-8"},
+	                       {"+8", "1"},
+	                       {" \n\t\n 8\n", "1"},
+	                       {"-2147483648", "2147483641"},
+	                       {"2147483647", "2147483640"},
+	                       {"abc", "-7"},
+	                       {"", "-7"},
+	                       {"12 34\n", "5"},
+	                       {"3.9", "-4"},
+	                       {"-", "-7"},
+	                       {"2147483648", "2147483640"},
+	                       {"-9999999999", "2147483641"},
+	               },
+	               minus7_output);
+}
+
+TEST(Programs, IgnoreTheirArguments)
+{
+	const std::vector<std::string> args = {"--help", "-5", "x"};
+	EXPECT_EQ(run(sum3, {.input = {{"1 2 3"}}, .args = args}).out, sum3_output("6"));
+	EXPECT_EQ(run(minus7, {.input = {{"1"}}, .args = args}).out, minus7_output("-6"));
+}
+
+// As in `{ minus7 >/dev/null; cat; } < numbers.txt`: the next reader of the
+// file starts at the byte after the last value.
+TEST(Programs, LeaveUnreadInputInAFileForTheNextReader)
+{
+	const Outcome s = run(sum3, {.input = {{"1 2 3 4 rest\n"}}, .source = Source::file});
+	EXPECT_EQ(s.out, sum3_output("6"));
+	EXPECT_EQ(s.input_offset, 5);
+
+	const Outcome m = run(minus7, {.input = {{"12 34\nrest\n"}}, .source = Source::file});
+	EXPECT_EQ(m.out, minus7_output("5"));
+	EXPECT_EQ(m.input_offset, 2);
+
+	const Outcome stopped = run(minus7, {.input = {{"7abc"}}, .source = Source::file});
+	EXPECT_EQ(stopped.input_offset, 1);
+}
+
+struct Fault {
+	Source source;
+	Sink sink;
+	std::string what; // as the program reports it, after its name
+};
+
+// A stream that cannot be read or written is reported and fails the run,
+// but every step is still taken and the output that can be written is the
+// same as ever.
+TEST(Programs, ReportStreamFailuresAndExitWithStatus1)
+{
+	const std::vector<Fault> faults = {
+	        {Source::pipe, Sink::dev_full, "write error: No space left on device"},
+	        {Source::pipe, Sink::closed, "write error: Bad file descriptor"},
+	        {Source::directory, Sink::pipe, "read error: Is a directory"},
+	        {Source::closed, Sink::pipe, "read error: Bad file descriptor"},
+	};
+	struct Program {
+		std::string path, name, output_on_no_input;
+	};
+	const std::vector<Program> programs = {
+	        {sum3, "sum3", sum3_output("0")},
+	        {minus7, "minus7", minus7_output("-7")},
+	};
+	for (const Program &p : programs)
+		for (const Fault &f : faults) {
+			SCOPED_TRACE(p.name + ": " + f.what);
+			const Outcome o = run(
+			        p.path, {.input = {{"1 2 3"}}, .source = f.source, .sink = f.sink});
+			EXPECT_EQ(o.exit_code, 1);
+			EXPECT_EQ(o.err, p.name + ": " + f.what + "\n");
+			if (f.sink == Sink::pipe) {
+				EXPECT_EQ(o.out, p.output_on_no_input);
+			}
+		}
+}
+
+// However long a reply, the programs keep only the value read so far.
+TEST(Programs, ReadAHundredMillionDigitsInConstantMemory)
+{
+#ifdef SANITIZED
+	GTEST_SKIP() << "the sanitizers' shadow memory hides the programs' own";
+#endif
+	constexpr long limit_kib = 4 * 1024;
+	const std::vector<Piece> reply = {{"-"}, {"9", 100'000'000}, {" 5 6"}};
+
+	const Outcome m = run(minus7, {.input = reply});
+	EXPECT_EQ(m.out, minus7_output("2147483641"));
+	EXPECT_LT(m.max_rss_kib, limit_kib);
+
+	const Outcome s = run(sum3, {.input = reply});
+	EXPECT_EQ(s.out, sum3_output("-2147483637"));
+	EXPECT_LT(s.max_rss_kib, limit_kib);
+}
+
+} // namespace

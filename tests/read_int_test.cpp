@@ -1,0 +1,131 @@
+// read_int against the C library's own "%d" on the same bytes: the same
+// value and the same position in the stream, read after read.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <string>
+
+#include "prompted_read.h"
+
+namespace {
+
+FILE *
+stream_of(const std::string &bytes)
+{
+	FILE *f = fmemopen(const_cast<char *>(bytes.data()), bytes.size(), "r");
+	if (f == nullptr)
+		ADD_FAILURE() << "fmemopen failed";
+	return f;
+}
+
+// Reads as sum3 does, three times and one more, from two streams of the
+// same bytes, and compares read_int with fscanf after every read.  Only
+// for inputs whose numbers fit an int: beyond, "%d" is undefined.
+void
+expect_same_as_scanf(const std::string &input)
+{
+	FILE *ours = stream_of(input);
+	FILE *libc = stream_of(input);
+	ASSERT_TRUE(ours != nullptr && libc != nullptr);
+	for (int i = 0; i < 4; ++i) {
+		const int32_t value = read_int(ours);
+		int expected = 0;
+		[[maybe_unused]] const int converted = fscanf(libc, "%d", &expected);
+		ASSERT_EQ(value, expected) << "read " << i << " of \"" << input << "\"";
+		ASSERT_EQ(ftell(ours), ftell(libc)) << "read " << i << " of \"" << input << "\"";
+	}
+	fclose(ours);
+	fclose(libc);
+}
+
+TEST(ReadInt, AgreesWithScanfOnEveryShortInput)
+{
+	const std::string alphabet = "019+- \t\na.";
+	std::string input;
+	// Every string up to five bytes long, as numbers in base alphabet.size().
+	for (std::size_t length = 0; length <= 5; ++length) {
+		std::size_t count = 1;
+		for (std::size_t i = 0; i < length; ++i)
+			count *= alphabet.size();
+		for (std::size_t n = 0; n < count; ++n) {
+			input.clear();
+			for (std::size_t i = 0, rest = n; i < length; ++i, rest /= alphabet.size())
+				input += alphabet[rest % alphabet.size()];
+			expect_same_as_scanf(input);
+			if (HasFatalFailure())
+				return;
+		}
+	}
+}
+
+// Longer inputs made of numbers that fit, with leading zeros, and every
+// kind of separator and garbage between them.
+TEST(ReadInt, AgreesWithScanfOnRandomInputs)
+{
+	std::mt19937 random(20261221);
+	const std::string separators[] = {" ",
+	                                  "\t",
+	                                  "\n",
+	                                  "\r\n",
+	                                  "\v",
+	                                  "\f",
+	                                  "  \n ",
+	                                  "+",
+	                                  "-",
+	                                  "x",
+	                                  ".",
+	                                  "\xa0",
+	                                  std::string(1, '\0'),
+	                                  "\xff"};
+	auto pick = [&](std::size_t n) {
+		return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+	};
+	for (int i = 0; i < 20000; ++i) {
+		std::string input;
+		for (std::size_t t = pick(6); t > 0; --t) {
+			input += separators[pick(std::size(separators))];
+			if (pick(3) == 0)
+				input += "+-"[pick(2)];
+			input += std::string(pick(4), '0');
+			input += std::to_string(pick(2147483648));
+		}
+		expect_same_as_scanf(input);
+		if (HasFatalFailure())
+			return;
+	}
+}
+
+struct Clamped {
+	std::string input;
+	int32_t value;
+	long end; // where the digits end
+};
+
+TEST(ReadInt, ClampsValuesBeyondTheRangeAndConsumesAllTheirDigits)
+{
+	const std::vector<Clamped> cases = {
+	        {"2147483647x", INT32_MAX, 10},
+	        {"2147483648x", INT32_MAX, 10},
+	        {"+2147483648", INT32_MAX, 11},
+	        {"-2147483648x", INT32_MIN, 11},
+	        {"-2147483649x", INT32_MIN, 11},
+	        {"  4294967296 1", INT32_MAX, 12},
+	        {"-4294967303", INT32_MIN, 11},
+	        {"18446744073709551616", INT32_MAX, 20},
+	        {"-" + std::string(1000, '9') + " 1", INT32_MIN, 1001},
+	        {"0000000000000000000000012 ", 12, 25},
+	        {"-00000000000000000000002147483648", INT32_MIN, 33},
+	        {"00000000000000000000002147483648", INT32_MAX, 32},
+	};
+	for (const Clamped &c : cases) {
+		FILE *f = stream_of(c.input);
+		ASSERT_NE(f, nullptr);
+		EXPECT_EQ(read_int(f), c.value) << c.input;
+		EXPECT_EQ(ftell(f), c.end) << c.input;
+		fclose(f);
+	}
+}
+
+} // namespace

@@ -1,0 +1,41 @@
+// Runs a program at a real pseudo-terminal, typing to it as a user does.
+#ifndef TERMINAL_H
+#define TERMINAL_H
+
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+class Terminal {
+public:
+	// Where the program's standard output goes: to the terminal, or, as
+	// in `sum3 | tee log`, to a pipe while it reads from the terminal.
+	enum class Output { terminal, pipe };
+
+	Terminal(const std::string &program, Output output);
+	~Terminal();
+	Terminal(const Terminal &) = delete;
+	Terminal &operator=(const Terminal &) = delete;
+
+	// Reads the program's output until text has come after what earlier
+	// calls saw; false if it has not come within a few seconds.
+	bool wait_for(std::string_view text);
+	void type(std::string_view keys);
+	// Reads the output to its end and returns the exit status.
+	int finish();
+	const std::string &output() const
+	{
+		return output_;
+	}
+
+private:
+	bool read_some(int timeout_ms);
+
+	int master_ = -1;
+	int pipe_ = -1;
+	pid_t pid_ = -1;
+	std::string output_;
+	std::size_t seen_ = 0;
+};
+
+#endif
