@@ -18,9 +18,9 @@ inline int
 exit_status(const char *progname)
 {
 	const char *failed = nullptr;
-	if (fflush(stdout) == EOF || ferror(stdout))
+	if (fflush(stdout) == EOF || ferror(stdout) != 0)
 		failed = "write error";
-	else if (ferror(stdin))
+	else if (ferror(stdin) != 0)
 		failed = "read error";
 	if (failed == nullptr)
 		return 0;

@@ -43,7 +43,8 @@ public:
 		while (chunk_.size() == taken_ && piece_ < pieces_.size()) {
 			const Piece &p = pieces_[piece_];
 			const std::size_t per_chunk = std::max<std::size_t>(
-			        1, (64 * 1024) / std::max<std::size_t>(1, p.bytes.size()));
+			        1, (std::size_t{64} * 1024) /
+			                   std::max<std::size_t>(1, p.bytes.size()));
 			const std::size_t n = std::min(per_chunk, p.repeat - repeated_);
 			chunk_.clear();
 			for (std::size_t i = 0; i < n; ++i)
@@ -75,7 +76,8 @@ private:
 int
 input_file(const std::vector<Piece> &input)
 {
-	std::string path = (getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp");
+	const char *tmpdir = getenv("TMPDIR");
+	std::string path = tmpdir != nullptr ? tmpdir : "/tmp";
 	path += "/stdin-XXXXXX";
 	const int fd = mkostemp(path.data(), O_CLOEXEC);
 	check(fd >= 0, "mkostemp");
@@ -129,31 +131,60 @@ text_of(const std::vector<Piece> &input)
 	return text;
 }
 
-Outcome
-run(const std::string &program, const Run &how)
+namespace {
+
+// The descriptor the child's standard input is to be, or -1 for none; for a
+// pipe, writer is set to the end the test feeds.
+int
+child_stdin(const Run &how, int &writer)
 {
-	ensure_standard_fds_open();
-	// A child that stops reading must not kill the test with SIGPIPE.
-	signal(SIGPIPE, SIG_IGN);
+	int fds[2] = {-1, -1};
+	switch (how.source) {
+	case Source::pipe:
+		make_pipe(fds);
+		writer = fds[1];
+		check(fcntl(writer, F_SETFL, O_NONBLOCK) == 0, "fcntl");
+		return fds[0];
+	case Source::file:
+		return input_file(how.input);
+	case Source::directory:
+		fds[0] = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+		check(fds[0] >= 0, "open .");
+		return fds[0];
+	case Source::closed:
+		break;
+	}
+	return -1;
+}
 
-	int in[2] = {-1, -1}; // in[1] is ours to write, in[0] the child's stdin
-	if (how.source == Source::pipe)
-		make_pipe(in);
-	else if (how.source == Source::file)
-		in[0] = input_file(how.input);
-	else if (how.source == Source::directory)
-		check((in[0] = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) >= 0, "open .");
+// The descriptor the child's standard output is to be, or -1 for none; for
+// a pipe, reader is set to the end the test reads.
+int
+child_stdout(Sink sink, int &reader)
+{
+	int fds[2] = {-1, -1};
+	switch (sink) {
+	case Sink::pipe:
+		make_pipe(fds);
+		reader = fds[0];
+		return fds[1];
+	case Sink::dev_full:
+		fds[1] = open("/dev/full", O_WRONLY | O_CLOEXEC);
+		check(fds[1] >= 0, "open /dev/full");
+		return fds[1];
+	case Sink::closed:
+		break;
+	}
+	return -1;
+}
 
-	int out[2] = {-1, -1};
-	if (how.sink == Sink::pipe)
-		make_pipe(out);
-	else if (how.sink == Sink::dev_full)
-		check((out[1] = open("/dev/full", O_WRONLY | O_CLOEXEC)) >= 0, "open /dev/full");
-	int err[2];
-	make_pipe(err);
-
+// Starts program with the given descriptors as its standard streams, -1
+// standing for a closed one.
+pid_t
+spawn(const std::string &program, const std::vector<std::string> &args, const int streams[3])
+{
 	std::vector<char *> argv{const_cast<char *>(program.c_str())};
-	for (const std::string &a : how.args)
+	for (const std::string &a : args)
 		argv.push_back(const_cast<char *>(a.c_str()));
 	argv.push_back(nullptr);
 
@@ -161,55 +192,75 @@ run(const std::string &program, const Run &how)
 	check(pid >= 0, "fork");
 	if (pid == 0) {
 		signal(SIGPIPE, SIG_DFL);
-		if (in[0] >= 0)
-			dup2(in[0], 0);
-		else
-			close(0);
-		if (out[1] >= 0)
-			dup2(out[1], 1);
-		else
-			close(1);
-		dup2(err[1], 2);
+		for (int fd = 0; fd <= 2; ++fd)
+			if (streams[fd] >= 0)
+				dup2(streams[fd], fd);
+			else
+				close(fd);
 		execv(program.c_str(), argv.data());
 		_exit(127);
 	}
+	return pid;
+}
 
-	const int file = how.source == Source::file ? in[0] : -1;
-	if (file < 0)
-		close_fd(in[0]);
-	close_fd(out[1]);
-	close_fd(err[1]);
-	if (in[1] >= 0)
-		check(fcntl(in[1], F_SETFL, O_NONBLOCK) == 0, "fcntl");
-
-	Outcome outcome;
-	Feed feed(how.input);
-	while (out[0] >= 0 || err[0] >= 0) {
-		pollfd fds[3] = {{in[1], POLLOUT, 0}, {out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+// Feeds the child its input and collects its output until it closes both
+// of its output streams.
+void
+exchange(pid_t pid, Feed &feed, int &writer, int &out, int &err, Outcome &outcome)
+{
+	while (out >= 0 || err >= 0) {
+		pollfd fds[3] = {{writer, POLLOUT, 0}, {out, POLLIN, 0}, {err, POLLIN, 0}};
 		const int ready = poll(fds, 3, 60 * 1000);
 		if (ready < 0 && errno == EINTR)
 			continue;
 		check(ready >= 0, "poll");
 		if (ready == 0) {
 			kill(pid, SIGKILL);
-			throw std::runtime_error(program + " made no progress for a minute");
+			throw std::runtime_error("the program made no progress for a minute");
 		}
 		if (fds[0].revents != 0) {
 			const std::string_view p = feed.pending();
-			const ssize_t n = p.empty() ? 0 : write(in[1], p.data(), p.size());
+			const ssize_t n = p.empty() ? 0 : write(writer, p.data(), p.size());
 			if (n > 0)
 				feed.take(static_cast<std::size_t>(n));
 			else if (p.empty() || errno == EPIPE)
-				close_fd(in[1]);
+				close_fd(writer);
 			else
 				check(errno == EAGAIN, "write to stdin");
 		}
-		if (fds[1].revents != 0 && !drain(out[0], outcome.out))
-			close_fd(out[0]);
-		if (fds[2].revents != 0 && !drain(err[0], outcome.err))
-			close_fd(err[0]);
+		if (fds[1].revents != 0 && !drain(out, outcome.out))
+			close_fd(out);
+		if (fds[2].revents != 0 && !drain(err, outcome.err))
+			close_fd(err);
 	}
-	close_fd(in[1]);
+}
+
+} // namespace
+
+Outcome
+run(const std::string &program, const Run &how)
+{
+	ensure_standard_fds_open();
+	// A child that stops reading must not kill the test with SIGPIPE.
+	signal(SIGPIPE, SIG_IGN);
+
+	int writer = -1;
+	int out = -1;
+	int err[2];
+	make_pipe(err);
+	int streams[3] = {child_stdin(how, writer), child_stdout(how.sink, out), err[1]};
+	const pid_t pid = spawn(program, how.args, streams);
+	// A file stays open here, to tell afterwards where the child left it.
+	const int file = how.source == Source::file ? streams[0] : -1;
+	if (file < 0)
+		close_fd(streams[0]);
+	close_fd(streams[1]);
+	close_fd(streams[2]);
+
+	Outcome outcome;
+	Feed feed(how.input);
+	exchange(pid, feed, writer, out, err[0], outcome);
+	close_fd(writer);
 
 	int status = 0;
 	rusage usage{};

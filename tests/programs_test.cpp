@@ -163,7 +163,7 @@ TEST(Programs, ReadAHundredMillionDigitsInConstantMemory)
 #ifdef SANITIZED
 	GTEST_SKIP() << "the sanitizers' shadow memory hides the programs' own";
 #endif
-	constexpr long limit_kib = 4 * 1024;
+	constexpr long limit_kib = 4L * 1024;
 	const std::vector<Piece> reply = {{"-"}, {"9", 100'000'000}, {" 5 6"}};
 
 	const Outcome m = run(minus7, {.input = reply});

@@ -92,7 +92,7 @@ Terminal::wait_for(std::string_view text)
 }
 
 void
-Terminal::type(std::string_view keys)
+Terminal::type(std::string_view keys) const
 {
 	check(write(master_, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size()),
 	      "write to terminal");

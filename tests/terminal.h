@@ -20,7 +20,7 @@ public:
 	// Reads the program's output until text has come after what earlier
 	// calls saw; false if it has not come within a few seconds.
 	bool wait_for(std::string_view text);
-	void type(std::string_view keys);
+	void type(std::string_view keys) const;
 	// Reads the output to its end and returns the exit status.
 	int finish();
 	const std::string &output() const
