@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -46,9 +47,14 @@ public:
 			        1, (std::size_t{64} * 1024) /
 			                   std::max<std::size_t>(1, p.bytes.size()));
 			const std::size_t n = std::min(per_chunk, p.repeat - repeated_);
-			chunk_.clear();
-			for (std::size_t i = 0; i < n; ++i)
-				chunk_ += p.bytes;
+			// Chunks of a long run are all alike: make each only once.
+			if (chunk_piece_ != piece_ || chunk_repeats_ != n) {
+				chunk_.clear();
+				for (std::size_t i = 0; i < n; ++i)
+					chunk_ += p.bytes;
+				chunk_piece_ = piece_;
+				chunk_repeats_ = n;
+			}
 			taken_ = 0;
 			repeated_ += n;
 			if (repeated_ == p.repeat) {
@@ -69,6 +75,8 @@ private:
 	std::size_t piece_ = 0;
 	std::size_t repeated_ = 0;
 	std::string chunk_;
+	std::size_t chunk_piece_ = SIZE_MAX;
+	std::size_t chunk_repeats_ = 0;
 	std::size_t taken_ = 0;
 };
 
