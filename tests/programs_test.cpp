@@ -9,6 +9,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 const std::string sum3 = SUM3_PATH;
 const std::string minus7 = MINUS7_PATH;
 
@@ -37,7 +39,7 @@ expect_results(const std::string &program, const std::vector<Case> &cases,
 {
 	for (const Source source : {Source::pipe, Source::file})
 		for (const Case &c : cases) {
-			SCOPED_TRACE("input \"" + c.input + "\" from a " +
+			SCOPED_TRACE(::testing::PrintToString(c.input) + " from a " +
 			             (source == Source::pipe ? "pipe" : "file"));
 			const Outcome o = run(program, {.input = {{c.input}}, .source = source});
 			EXPECT_EQ(o.out, output(c.result));
@@ -173,6 +175,19 @@ TEST(Programs, ReadAHundredMillionDigitsInConstantMemory)
 	const Outcome s = run(sum3, {.input = reply});
 	EXPECT_EQ(s.out, sum3_output("-2147483637"));
 	EXPECT_LT(s.max_rss_kib, limit_kib);
+}
+
+} // namespace
+
+namespace {
+
+// White space is skipped a buffer at a time, whatever its length.
+TEST(Programs, ReadPastMoreThanAGibibyteOfWhiteSpaceThroughAPipe)
+{
+	const std::vector<Piece> reply = {{" \n", std::size_t{1} << 29}, {"\t", 2}, {"5 6 7"}};
+	const Outcome s = run(sum3, {.input = reply});
+	EXPECT_EQ(s.out, sum3_output("18"));
+	EXPECT_EQ(s.exit_code, 0);
 }
 
 } // namespace
