@@ -1,0 +1,123 @@
+// The programs as users get them: installed by CMake into a staging root,
+// their manual pages, and the Debian package.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string sum3_output = "Input three integers.\nInteger n1: Integer n2: Integer n3: "
+                                "The sum of three integers is 15.";
+const std::string minus7_output = "Input integer: x = Result: x - 7 = 3\n";
+
+// A new empty folder, removed at the end of the test.
+class TempDir {
+public:
+	TempDir()
+	{
+		std::string pattern = ::testing::TempDir() + "install-XXXXXX";
+		if (mkdtemp(pattern.data()) == nullptr)
+			ADD_FAILURE() << "mkdtemp failed";
+		path_ = pattern;
+	}
+	~TempDir()
+	{
+		std::error_code ignored;
+		fs::remove_all(path_, ignored);
+	}
+	TempDir(const TempDir &) = delete;
+	TempDir &operator=(const TempDir &) = delete;
+	const fs::path &path() const
+	{
+		return path_;
+	}
+
+private:
+	fs::path path_;
+};
+
+// Runs a tool to its end and fails the test if it did not succeed.
+std::string
+tool(const std::string &program, const std::vector<std::string> &args)
+{
+	const Outcome o = run(program, {.args = args});
+	EXPECT_EQ(o.exit_code, 0) << program << " failed: " << o.err;
+	return o.out;
+}
+
+void
+expect_programs_work(const fs::path &bindir)
+{
+	EXPECT_EQ(run(bindir / "sum3", {.input = {{"4 5 6"}}}).out, sum3_output);
+	EXPECT_EQ(run(bindir / "minus7", {.input = {{"10"}}}).out, minus7_output);
+}
+
+TEST(Install, PutsProgramsAndManualPagesUnderPrefixAndDestdir)
+{
+	const TempDir stage;
+	tool("/usr/bin/env", {"DESTDIR=" + stage.path().string(), CMAKE_PATH, "--install",
+	                      BUILD_DIR, "--prefix", "/opt/sum3-minus7"});
+	const fs::path root = stage.path() / "opt/sum3-minus7";
+	for (const char *file :
+	     {"bin/sum3", "bin/minus7", "share/man/man1/sum3.1.gz", "share/man/man1/minus7.1.gz"})
+		EXPECT_TRUE(fs::is_regular_file(root / file)) << file << " not installed";
+	expect_programs_work(root / "bin");
+}
+
+TEST(ManualPages, RenderWithoutWarningsAndQuoteTheProgramsTexts)
+{
+	struct Page {
+		std::string path;
+		std::vector<std::string> quotes;
+	};
+	const std::vector<Page> pages = {
+	        {SOURCE_DIR "/sum3/sum3.1",
+	         {"Input three integers.", "Integer n1: ", "The sum of three integers is 15.",
+	          "printf '4 5 6' | sum3"}},
+	        {SOURCE_DIR "/minus7/minus7.1", {"Input integer: x = ", "Result: x - 7 = 3"}},
+	};
+	for (const Page &page : pages) {
+		SCOPED_TRACE(page.path);
+		const Outcome o =
+		        run(MAN_PATH, {.args = {"--warnings", "-E", "UTF-8", "-l", page.path}});
+		EXPECT_EQ(o.exit_code, 0);
+		EXPECT_EQ(o.err, "");
+		for (const std::string &quote : page.quotes)
+			EXPECT_NE(o.out.find(quote), std::string::npos) << "no \"" << quote << "\"";
+	}
+}
+
+TEST(Package, HoldsTheProgramsAndPagesAndRunsWhenUnpacked)
+{
+	const TempDir out;
+	tool(CPACK_PATH,
+	     {"--config", BUILD_DIR "/CPackConfig.cmake", "-G", "DEB", "-B", out.path().string()});
+	fs::path deb;
+	for (const fs::directory_entry &e : fs::directory_iterator(out.path()))
+		if (e.path().extension() == ".deb")
+			deb = e.path();
+	ASSERT_FALSE(deb.empty()) << "cpack made no .deb";
+
+	const std::string contents = tool(DPKG_DEB_PATH, {"--contents", deb});
+	for (const char *file :
+	     {"./usr/bin/sum3", "./usr/bin/minus7", "./usr/share/man/man1/sum3.1.gz",
+	      "./usr/share/man/man1/minus7.1.gz"})
+		EXPECT_NE(contents.find(file), std::string::npos) << file << " not in the package";
+
+	EXPECT_EQ(tool(DPKG_DEB_PATH, {"--field", deb, "Package"}), "sum3-minus7\n");
+	EXPECT_NE(tool(DPKG_DEB_PATH, {"--field", deb, "Depends"}).find("libc6 (>= "),
+	          std::string::npos);
+	EXPECT_NE(tool(DPKG_DEB_PATH, {"--field", deb, "Maintainer"}).find('<'), std::string::npos);
+
+	const fs::path root = out.path() / "root";
+	tool(DPKG_DEB_PATH, {"--extract", deb, root});
+	expect_programs_work(root / "usr/bin");
+}
+
+} // namespace
