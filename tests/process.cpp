@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
@@ -257,6 +258,7 @@ run(const std::string &program, const Run &how)
 	int err[2];
 	make_pipe(err);
 	int streams[3] = {child_stdin(how, writer), child_stdout(how.sink, out), err[1]};
+	const auto start = std::chrono::steady_clock::now();
 	const pid_t pid = spawn(program, how.args, streams);
 	// A file stays open here, to tell afterwards where the child left it.
 	const int file = how.source == Source::file ? streams[0] : -1;
@@ -273,6 +275,8 @@ run(const std::string &program, const Run &how)
 	int status = 0;
 	rusage usage{};
 	check(wait4(pid, &status, 0, &usage) == pid, "wait4");
+	const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
+	outcome.wall_seconds = wall.count();
 	outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 	outcome.max_rss_kib = usage.ru_maxrss;
 	if (file >= 0) {

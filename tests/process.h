@@ -28,6 +28,7 @@ struct Outcome {
 	std::string err;
 	int exit_code = -1; // 128 + the signal's number where one ended it
 	long max_rss_kib = 0;
+	double wall_seconds = 0;     // from start to exit
 	long long input_offset = -1; // where a file on standard input was left
 };
 

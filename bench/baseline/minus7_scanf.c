@@ -1,0 +1,14 @@
+/* minus7 as a C programmer would write it from its description: scanf and
+ * printf, nothing checked.  A baseline to measure against, never shipped. */
+#include <stdio.h>
+
+int
+main(void)
+{
+	int x = 0;
+
+	printf("Input integer: x = ");
+	scanf("%d", &x);
+	printf("Result: x - 7 = %d\n", x - 7);
+	return 0;
+}
