@@ -96,8 +96,8 @@ TEST(ManualPages, RenderWithoutWarningsAndQuoteTheProgramsTexts)
 TEST(Package, HoldsTheProgramsAndPagesAndRunsWhenUnpacked)
 {
 	const TempDir out;
-	tool(CPACK_PATH,
-	     {"--config", BUILD_DIR "/CPackConfig.cmake", "-G", "DEB", "-B", out.path().string()});
+	tool(CPACK_PATH, {"--config", std::string(BUILD_DIR) + "/CPackConfig.cmake", "-G", "DEB",
+	                  "-B", out.path().string()});
 	fs::path deb;
 	for (const fs::directory_entry &e : fs::directory_iterator(out.path()))
 		if (e.path().extension() == ".deb")
