@@ -28,6 +28,17 @@ minus7_output(const std::string &result)
 	return "Input integer: x = Result: x - 7 = " + result + "\n";
 }
 
+// Every byte from 0x80 to 0xFF: none is white space or a digit in the C
+// locale.
+std::string
+high_bytes()
+{
+	std::string bytes;
+	for (int b = 0x80; b <= 0xff; ++b)
+		bytes += static_cast<char>(b);
+	return bytes;
+}
+
 struct Case {
 	std::string input;
 	std::string result;
@@ -72,6 +83,20 @@ TEST(Sum3, WritesTheSumOfWhatIsTyped)
 	                       {"2147483648 0 0", "2147483647"},
 	                       {"-99999999999999999999999 0 0", "-2147483648"},
 	                       {"99999999999 1 0", "-2147483648"},
+	                       {"18446744073709551617 1 0", "-2147483648"},
+	                       {"0000000000000000000000012 0 0", "12"},
+	                       // Bytes that are neither white space nor digits
+	                       // stop every read after them.
+	                       {"1\0 2 3"s, "1"},
+	                       {high_bytes() + " 5 6", "0"},
+	                       {"5\xff 6 7", "5"},
+	                       // A UTF-8 no-break space is no white space to "%d".
+	                       {"\xc2\xa0"
+	                        "5 6 7",
+	                        "0"},
+	                       {"1\r\n2\r\n3\r\n", "6"},
+	                       {"1 2 -", "3"},
+	                       {"--5 1 1", "-4"},
 	               },
 	               sum3_output);
 }
@@ -95,6 +120,18 @@ TEST(Minus7, WritesTheValueLessSeven)
 	                       {"-", "-7"},
 	                       {"2147483648", "2147483640"},
 	                       {"-9999999999", "2147483641"},
+	                       {"18446744073709551617", "2147483640"},
+	                       {"-18446744073709551617", "2147483641"},
+	                       {"0000000000000000000000012", "5"},
+	                       {"\0005"s, "-7"},
+	                       {high_bytes() + "5", "-7"},
+	                       {"\xc2\xa0"
+	                        "5",
+	                        "-7"},
+	                       {"12\r\n", "5"},
+	                       {"+", "-7"},
+	                       {"+-5", "-7"},
+	                       {"--5", "-7"},
 	               },
 	               minus7_output);
 }
