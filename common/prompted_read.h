@@ -7,11 +7,23 @@
 #include <cstdio>
 
 // The white space that scanf skips in the C locale.  Spelled out rather
-// than asked of isspace(), so that no locale can widen it.
+// than asked of isspace(), so that no locale can widen it; as a switch, the
+// compiler makes it branches, which keep the loop over a long run of white
+// space fast.
 constexpr bool
 is_c_space(int c)
 {
-	return c == ' ' || (c >= '\t' && c <= '\r');
+	switch (c) {
+	case ' ':
+	case '\t':
+	case '\n':
+	case '\v':
+	case '\f':
+	case '\r':
+		return true;
+	default:
+		return false;
+	}
 }
 
 constexpr bool
