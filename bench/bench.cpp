@@ -224,7 +224,7 @@ main()
 	per_run_rows(is_quick ? 20 : 300, targets);
 	scaling_rows(is_quick ? std::vector<std::size_t>{1, 8, 64}
 	                      : std::vector<std::size_t>{1, 8, 64, 512, 1024},
-	             is_quick ? 1 : 3, targets);
+	             is_quick ? 1 : 5, targets);
 
 	printf("\nTargets:\n\n");
 	printf("- instructions at most 1.05 times the scanf baseline's: %s (%.3f at worst)\n",
