@@ -13,24 +13,22 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace {
-
 void
-check(bool ok, const char *what)
+check_call(bool ok, const char *what)
 {
 	if (!ok)
 		throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
 }
 
-// CI may start the tests with a standard stream closed; a pipe made then
-// would take its number and be lost in the child's dup2.
 void
 ensure_standard_fds_open()
 {
 	for (int fd = 0; fd <= 2; ++fd)
 		if (fcntl(fd, F_GETFD) == -1)
-			check(open("/dev/null", O_RDWR) == fd, "open /dev/null");
+			check_call(open("/dev/null", O_RDWR) == fd, "open /dev/null");
 }
+
+namespace {
 
 // Serves the pieces' bytes a chunk at a time.
 class Feed {
@@ -89,22 +87,22 @@ input_file(const std::vector<Piece> &input)
 	std::string path = tmpdir != nullptr ? tmpdir : "/tmp";
 	path += "/stdin-XXXXXX";
 	const int fd = mkostemp(path.data(), O_CLOEXEC);
-	check(fd >= 0, "mkostemp");
+	check_call(fd >= 0, "mkostemp");
 	unlink(path.c_str());
 	Feed feed(input);
 	for (std::string_view p = feed.pending(); !p.empty(); p = feed.pending()) {
 		const ssize_t n = write(fd, p.data(), p.size());
-		check(n > 0, "write input file");
+		check_call(n > 0, "write input file");
 		feed.take(static_cast<std::size_t>(n));
 	}
-	check(lseek(fd, 0, SEEK_SET) == 0, "lseek");
+	check_call(lseek(fd, 0, SEEK_SET) == 0, "lseek");
 	return fd;
 }
 
 void
 make_pipe(int fds[2])
 {
-	check(pipe2(fds, O_CLOEXEC) == 0, "pipe2");
+	check_call(pipe2(fds, O_CLOEXEC) == 0, "pipe2");
 }
 
 // Reads what is there; false at end of file.
@@ -115,7 +113,7 @@ drain(int fd, std::string &into)
 	const ssize_t n = read(fd, buf, sizeof buf);
 	if (n < 0 && errno == EINTR)
 		return true;
-	check(n >= 0, "read");
+	check_call(n >= 0, "read");
 	into.append(buf, static_cast<std::size_t>(n));
 	return n > 0;
 }
@@ -128,20 +126,6 @@ close_fd(int &fd)
 	fd = -1;
 }
 
-} // namespace
-
-std::string
-text_of(const std::vector<Piece> &input)
-{
-	std::string text;
-	for (const Piece &p : input)
-		for (std::size_t i = 0; i < p.repeat; ++i)
-			text += p.bytes;
-	return text;
-}
-
-namespace {
-
 // The descriptor the child's standard input is to be, or -1 for none; for a
 // pipe, writer is set to the end the test feeds.
 int
@@ -152,13 +136,13 @@ child_stdin(const Run &how, int &writer)
 	case Source::pipe:
 		make_pipe(fds);
 		writer = fds[1];
-		check(fcntl(writer, F_SETFL, O_NONBLOCK) == 0, "fcntl");
+		check_call(fcntl(writer, F_SETFL, O_NONBLOCK) == 0, "fcntl");
 		return fds[0];
 	case Source::file:
 		return input_file(how.input);
 	case Source::directory:
 		fds[0] = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-		check(fds[0] >= 0, "open .");
+		check_call(fds[0] >= 0, "open .");
 		return fds[0];
 	case Source::closed:
 		break;
@@ -179,7 +163,7 @@ child_stdout(Sink sink, int &reader)
 		return fds[1];
 	case Sink::dev_full:
 		fds[1] = open("/dev/full", O_WRONLY | O_CLOEXEC);
-		check(fds[1] >= 0, "open /dev/full");
+		check_call(fds[1] >= 0, "open /dev/full");
 		return fds[1];
 	case Sink::closed:
 		break;
@@ -198,7 +182,7 @@ spawn(const std::string &program, const std::vector<std::string> &args, const in
 	argv.push_back(nullptr);
 
 	const pid_t pid = fork();
-	check(pid >= 0, "fork");
+	check_call(pid >= 0, "fork");
 	if (pid == 0) {
 		signal(SIGPIPE, SIG_DFL);
 		for (int fd = 0; fd <= 2; ++fd)
@@ -222,7 +206,7 @@ exchange(pid_t pid, Feed &feed, int &writer, int &out, int &err, Outcome &outcom
 		const int ready = poll(fds, 3, 60 * 1000);
 		if (ready < 0 && errno == EINTR)
 			continue;
-		check(ready >= 0, "poll");
+		check_call(ready >= 0, "poll");
 		if (ready == 0) {
 			kill(pid, SIGKILL);
 			throw std::runtime_error("the program made no progress for a minute");
@@ -235,7 +219,7 @@ exchange(pid_t pid, Feed &feed, int &writer, int &out, int &err, Outcome &outcom
 			else if (p.empty() || errno == EPIPE)
 				close_fd(writer);
 			else
-				check(errno == EAGAIN, "write to stdin");
+				check_call(errno == EAGAIN, "write to stdin");
 		}
 		if (fds[1].revents != 0 && !drain(out, outcome.out))
 			close_fd(out);
@@ -274,7 +258,7 @@ run(const std::string &program, const Run &how)
 
 	int status = 0;
 	rusage usage{};
-	check(wait4(pid, &status, 0, &usage) == pid, "wait4");
+	check_call(wait4(pid, &status, 0, &usage) == pid, "wait4");
 	const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
 	outcome.wall_seconds = wall.count();
 	outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

@@ -34,7 +34,12 @@ struct Outcome {
 
 Outcome run(const std::string &program, const Run &how);
 
-// The concatenation of the pieces, for inputs small enough to hold.
-std::string text_of(const std::vector<Piece> &input);
+// Throws, naming what failed and why, unless the system call went well.
+void check_call(bool ok, const char *what);
+
+// Opens /dev/null on any standard descriptor that is closed, as CI may
+// start the tests with one, so that a pipe made later cannot take its
+// number and be lost in a child's dup2.
+void ensure_standard_fds_open();
 
 #endif

@@ -1,23 +1,15 @@
 #include "terminal.h"
 
-#include <cerrno>
+#include "process.h"
+
 #include <csignal>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
-#include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
-
-void
-check(bool ok, const char *what)
-{
-	if (!ok)
-		throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
-}
 
 constexpr int patience_ms = 10 * 1000;
 
@@ -25,11 +17,12 @@ constexpr int patience_ms = 10 * 1000;
 
 Terminal::Terminal(const std::string &program, Output output)
 {
+	ensure_standard_fds_open();
 	int fds[2] = {-1, -1};
 	if (output == Output::pipe)
-		check(pipe2(fds, O_CLOEXEC) == 0, "pipe2");
+		check_call(pipe2(fds, O_CLOEXEC) == 0, "pipe2");
 	pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
-	check(pid_ >= 0, "forkpty");
+	check_call(pid_ >= 0, "forkpty");
 	if (pid_ == 0) {
 		signal(SIGPIPE, SIG_DFL);
 		if (output == Output::pipe)
@@ -64,7 +57,7 @@ Terminal::read_some(int timeout_ms)
 	const int from = pipe_ >= 0 ? pipe_ : master_;
 	pollfd fds = {from, POLLIN, 0};
 	const int ready = poll(&fds, 1, timeout_ms);
-	check(ready >= 0, "poll");
+	check_call(ready >= 0, "poll");
 	if (ready == 0)
 		return false;
 	char buf[4096];
@@ -94,8 +87,8 @@ Terminal::wait_for(std::string_view text)
 void
 Terminal::type(std::string_view keys) const
 {
-	check(write(master_, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size()),
-	      "write to terminal");
+	check_call(write(master_, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size()),
+	           "write to terminal");
 }
 
 int
@@ -104,7 +97,7 @@ Terminal::finish()
 	while (read_some(patience_ms))
 		;
 	int status = 0;
-	check(waitpid(pid_, &status, 0) == pid_, "waitpid");
+	check_call(waitpid(pid_, &status, 0) == pid_, "waitpid");
 	pid_ = -1;
 	return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
