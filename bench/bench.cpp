@@ -36,15 +36,7 @@ struct Targets {
 	bool white_space_no_slower = true;
 	std::string white_space_ratios;
 
-	void note_white_space(const std::string &size, const std::string &via, double ratio)
-	{
-		largest_white_space = size;
-		white_space_no_slower &= ratio <= 1;
-		char buf[64];
-		snprintf(buf, sizeof buf, "%s%.3f through a %s",
-		         white_space_ratios.empty() ? "" : ", ", ratio, via.c_str());
-		white_space_ratios += buf;
-	}
+	void note_white_space(const std::string &size, const std::string &via, double ratio);
 };
 
 // Instructions executed by one run, start-up and exit included, as
@@ -78,6 +70,16 @@ number(double v, int digits)
 	char buf[64];
 	snprintf(buf, sizeof buf, "%.*f", digits, v);
 	return buf;
+}
+
+void
+Targets::note_white_space(const std::string &size, const std::string &via, double ratio)
+{
+	largest_white_space = size;
+	white_space_no_slower &= ratio <= 1;
+	if (!white_space_ratios.empty())
+		white_space_ratios += ", ";
+	white_space_ratios += number(ratio, 3) + " through a " + via;
 }
 
 struct Row {
@@ -123,52 +125,45 @@ instruction_rows(Targets &targets)
 	}
 }
 
-// Median wall time and peak RSS over many runs of each program, taken in
-// turn so that any drift of the machine hits all alike.
-void
-per_run_rows(int runs, Targets &targets)
-{
-	for (const Contenders &c : programs()) {
-		const std::string contenders[] = {c.ours, c.scanf, c.iostream, EMPTY_MAIN};
-		std::vector<double> ms[4];
-		long rss[4] = {};
-		for (int i = 0; i < runs; ++i)
-			for (int k = 0; k < 4; ++k) {
-				const Outcome o = run(contenders[k], {.input = {{c.reply}}});
-				ms[k].push_back(o.wall_seconds * 1000);
-				rss[k] = std::max(rss[k], o.max_rss_kib);
-			}
-		const std::string input = "`" + c.reply + "`, " + std::to_string(runs) + " runs";
-		print({"wall ms, median", c.name, input, median(ms[0]), median(ms[1]),
-		       median(ms[2]), number(median(ms[3]), 3), 3});
-		print({"peak RSS KiB", c.name, input, static_cast<double>(rss[0]),
-		       static_cast<double>(rss[1]), static_cast<double>(rss[2]),
-		       std::to_string(rss[3]), 0});
-		targets.rss_at_most_scanf &= rss[0] <= rss[1];
-	}
-}
-
-// The median wall time and the peak RSS of each program over a few runs,
-// taken in turn.
+// The median wall time and the peak RSS of each program over many runs,
+// taken in turn so that any drift of the machine hits all alike.
 struct Measured {
-	double seconds[3];
-	long rss[3];
+	std::vector<double> seconds;
+	std::vector<long> rss;
 };
 
 Measured
-measure(const std::string (&contenders)[3], const Run &how, int runs)
+measure(const std::vector<std::string> &contenders, const Run &how, int runs)
 {
-	std::vector<double> seconds[3];
-	Measured m{};
+	std::vector<std::vector<double>> seconds(contenders.size());
+	Measured m{{}, std::vector<long>(contenders.size())};
 	for (int i = 0; i < runs; ++i)
-		for (int k = 0; k < 3; ++k) {
+		for (std::size_t k = 0; k < contenders.size(); ++k) {
 			const Outcome o = run(contenders[k], how);
 			seconds[k].push_back(o.wall_seconds);
 			m.rss[k] = std::max(m.rss[k], o.max_rss_kib);
 		}
-	for (int k = 0; k < 3; ++k)
-		m.seconds[k] = median(seconds[k]);
+	for (const std::vector<double> &s : seconds)
+		m.seconds.push_back(median(s));
 	return m;
+}
+
+// Wall time and peak RSS of an ordinary run of each program, beside an
+// empty main's.
+void
+per_run_rows(int runs, Targets &targets)
+{
+	for (const Contenders &c : programs()) {
+		const Measured m = measure({c.ours, c.scanf, c.iostream, EMPTY_MAIN},
+		                           {.input = {{c.reply}}}, runs);
+		const std::string input = "`" + c.reply + "`, " + std::to_string(runs) + " runs";
+		print({"wall ms, median", c.name, input, m.seconds[0] * 1000, m.seconds[1] * 1000,
+		       m.seconds[2] * 1000, number(m.seconds[3] * 1000, 3), 3});
+		print({"peak RSS KiB", c.name, input, static_cast<double>(m.rss[0]),
+		       static_cast<double>(m.rss[1]), static_cast<double>(m.rss[2]),
+		       std::to_string(m.rss[3]), 0});
+		targets.rss_at_most_scanf &= m.rss[0] <= m.rss[1];
+	}
 }
 
 // sum3 on one reply that grows as white space before the values, or as
@@ -177,7 +172,7 @@ void
 scaling_rows(const std::vector<std::size_t> &sizes_mib, int runs, Targets &targets)
 {
 	const Contenders c = programs()[0];
-	const std::string contenders[3] = {c.ours, c.scanf, c.iostream};
+	const std::vector<std::string> contenders = {c.ours, c.scanf, c.iostream};
 	struct Shape {
 		std::string name;
 		std::string filler;
