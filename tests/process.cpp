@@ -20,6 +20,12 @@ check_call(bool ok, const char *what)
 		throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
 }
 
+int
+exit_code_of(int wait_status)
+{
+	return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+}
+
 void
 ensure_standard_fds_open()
 {
@@ -261,7 +267,7 @@ run(const std::string &program, const Run &how)
 	check_call(wait4(pid, &status, 0, &usage) == pid, "wait4");
 	const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
 	outcome.wall_seconds = wall.count();
-	outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+	outcome.exit_code = exit_code_of(status);
 	outcome.max_rss_kib = usage.ru_maxrss;
 	if (file >= 0) {
 		outcome.input_offset = lseek(file, 0, SEEK_CUR);

@@ -34,6 +34,10 @@ struct Outcome {
 
 Outcome run(const std::string &program, const Run &how);
 
+// A wait status as a shell gives it: the exit status, or 128 + the signal's
+// number where one ended the process.
+int exit_code_of(int wait_status);
+
 // Throws, naming what failed and why, unless the system call went well.
 void check_call(bool ok, const char *what);
 

@@ -99,5 +99,5 @@ Terminal::finish()
 	int status = 0;
 	check_call(waitpid(pid_, &status, 0) == pid_, "waitpid");
 	pid_ = -1;
-	return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+	return exit_code_of(status);
 }
