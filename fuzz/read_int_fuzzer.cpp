@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "prompted_read.h"
+#include "read_int.h"
 
 namespace {
 

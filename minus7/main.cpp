@@ -1,9 +1,9 @@
+// SPDX-License-Identifier: MIT
 // minus7: ask for an integer and print it less 7.
 #include <cstdint>
 #include <cstdio>
 
-#include "exit_status.h"
-#include "prompted_read.h"
+#include "streams.h"
 
 // x - 7 modulo 2^32, so that the smallest value wraps to the top of the
 // range instead of overflowing.
@@ -16,7 +16,8 @@ minus_seven(int32_t x)
 int
 main()
 {
-	const int32_t x = prompted_read("Input integer: x = ");
+	StreamErrors errors;
+	const int32_t x = prompted_read("Input integer: x = ", errors);
 	printf("Result: x - 7 = %d\n", minus_seven(x));
-	return exit_status("minus7");
+	return close_streams("minus7", errors);
 }

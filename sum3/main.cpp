@@ -1,9 +1,9 @@
+// SPDX-License-Identifier: MIT
 // sum3: ask for three integers and print their sum.
 #include <cstdint>
 #include <cstdio>
 
-#include "exit_status.h"
-#include "prompted_read.h"
+#include "streams.h"
 
 // The sum modulo 2^32, the way the machine adds, without the undefined
 // behaviour of signed overflow.
@@ -18,10 +18,11 @@ wrapping_sum(int32_t a, int32_t b, int32_t c)
 int
 main()
 {
+	StreamErrors errors;
 	puts("Input three integers.");
-	const int32_t n1 = prompted_read("Integer n1: ");
-	const int32_t n2 = prompted_read("Integer n2: ");
-	const int32_t n3 = prompted_read("Integer n3: ");
+	const int32_t n1 = prompted_read("Integer n1: ", errors);
+	const int32_t n2 = prompted_read("Integer n2: ", errors);
+	const int32_t n3 = prompted_read("Integer n3: ", errors);
 	printf("The sum of three integers is %d.", wrapping_sum(n1, n2, n3));
-	return exit_status("sum3");
+	return close_streams("sum3", errors);
 }

@@ -1,15 +1,13 @@
-// The one way both programs take input: a prompt, then one decimal integer.
-#ifndef PROMPTED_READ_H
-#define PROMPTED_READ_H
+// SPDX-License-Identifier: MIT
+// The grammar both programs read their replies by: one decimal integer.
+#ifndef READ_INT_H
+#define READ_INT_H
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
-// The white space that scanf skips in the C locale.  Spelled out rather
-// than asked of isspace(), so that no locale can widen it; as a switch, the
-// compiler makes it branches, which keep the loop over a long run of white
-// space fast.
+// The white space that scanf skips in the C locale, spelled out rather
+// than asked of isspace(), so that no locale can widen it.
 constexpr bool
 is_c_space(int c)
 {
@@ -40,6 +38,9 @@ is_digit(int c)
 // Where scanf has undefined behaviour and keeps every digit in memory, a
 // value outside the int32_t range here is clamped to the nearer end, with
 // all its digits consumed, in constant memory.
+//
+// The programs read on one thread, so the stream's lock, which getc takes
+// and gives back for every byte, guards nothing: getc_unlocked skips it.
 inline int32_t
 read_int(FILE *in)
 {
@@ -54,28 +55,23 @@ read_int(FILE *in)
 		c = getc_unlocked(in);
 	}
 
-	// Once past 2^31, the largest magnitude in range, more digits change
-	// nothing, so the magnitude never needs more than 64 bits.
-	constexpr int64_t past_range = int64_t{INT32_MAX} + 2;
+	// 2^31 is the largest magnitude in range, that of INT32_MIN.  Once the
+	// magnitude has reached it, further digits cannot change the clamped
+	// result, so they are consumed without being added; the magnitude stays
+	// below 2^31 * 10 + 9, well inside 64 bits.
+	constexpr int64_t magnitude_cap = int64_t{1} << 31;
 	int64_t magnitude = 0;
 	for (; is_digit(c); c = getc_unlocked(in))
-		if (magnitude < past_range)
+		if (magnitude < magnitude_cap)
 			magnitude = magnitude * 10 + (c - '0');
 	ungetc(c, in);
 
 	const int64_t value = negative ? -magnitude : magnitude;
-	return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
-
-// Writes prompt and reads the reply from standard input.  The prompt is
-// flushed first: the C library flushes it for us only when standard output
-// is a terminal, and in `sum3 | tee log` it is not.
-inline int32_t
-prompted_read(const char *prompt)
-{
-	fputs(prompt, stdout);
-	fflush(stdout);
-	return read_int(stdin);
+	if (value > INT32_MAX)
+		return INT32_MAX;
+	if (value < INT32_MIN)
+		return INT32_MIN;
+	return static_cast<int32_t>(value);
 }
 
 #endif

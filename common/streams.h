@@ -1,0 +1,81 @@
+// SPDX-License-Identifier: MIT
+// A run at the standard streams: prompts go out, replies come in, and at the
+// end one report says whether the user got what they were shown.  Every
+// step is taken whatever the streams do; failures are only reported.
+#ifndef STREAMS_H
+#define STREAMS_H
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "read_int.h"
+
+// Why each standard stream first failed, as errno said right after the
+// failing call: the calls that follow may change errno.  0 where no reason
+// was kept.
+struct StreamErrors {
+	int write_errno = 0;
+	int read_errno = 0;
+};
+
+inline void
+keep_reason(int &kept, bool failed)
+{
+	if (failed && kept == 0)
+		kept = errno;
+}
+
+// Writes prompt and reads the reply from standard input.  The prompt is
+// flushed first: the C library flushes it for us only when standard output
+// is a terminal, and in `sum3 | tee log` it is not.
+inline int32_t
+prompted_read(const char *prompt, StreamErrors &errors)
+{
+	fputs(prompt, stdout);
+	keep_reason(errors.write_errno, fflush(stdout) == EOF);
+	const int32_t value = read_int(stdin);
+	keep_reason(errors.read_errno, ferror(stdin) != 0);
+	return value;
+}
+
+// Closes standard output, which writes the result text and is where an
+// error that only close(2) sees comes out; then reports the first failure
+// on standard error, after all the output, and returns the exit status.  A
+// write error is named before a read error.  End of input and text that is
+// not a number are not failures.
+//
+// Where a stream failed but its reason was not kept (a write that a
+// terminal's line buffering made inside puts or printf), the message names
+// the failure alone, rather than a reason that belongs to another call.
+//
+// Standard input stays open: at exit the C library gives back to a
+// seekable input what it had buffered but not read, so the next reader of
+// a file starts right after the last value.
+inline int
+close_streams(const char *progname, StreamErrors errors)
+{
+	const bool failed_before = ferror(stdout) != 0;
+	const bool close_failed = fclose(stdout) == EOF;
+	keep_reason(errors.write_errno, close_failed);
+
+	const char *failed = nullptr;
+	int reason = 0;
+	if (failed_before || close_failed) {
+		failed = "write error";
+		reason = errors.write_errno;
+	} else if (ferror(stdin) != 0) {
+		failed = "read error";
+		reason = errors.read_errno;
+	} else {
+		return 0;
+	}
+	if (reason != 0)
+		fprintf(stderr, "%s: %s: %s\n", progname, failed, strerror(reason));
+	else
+		fprintf(stderr, "%s: %s\n", progname, failed);
+	return 1;
+}
+
+#endif
