@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The programs as users get them: installed by CMake into a staging root,
 // their manual pages, and the Debian package.
 #include <gtest/gtest.h>
@@ -7,14 +8,12 @@
 #include <string>
 
 #include "process.h"
+#include "texts.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string sum3_output = "Input three integers.\nInteger n1: Integer n2: Integer n3: "
-                                "The sum of three integers is 15.";
-const std::string minus7_output = "Input integer: x = Result: x - 7 = 3\n";
 
 // A new empty folder, removed at the end of the test.
 class TempDir {
@@ -54,8 +53,8 @@ tool(const std::string &program, const std::vector<std::string> &args)
 void
 expect_programs_work(const fs::path &bindir)
 {
-	EXPECT_EQ(run(bindir / "sum3", {.input = {{"4 5 6"}}}).out, sum3_output);
-	EXPECT_EQ(run(bindir / "minus7", {.input = {{"10"}}}).out, minus7_output);
+	EXPECT_EQ(run(bindir / "sum3", {.input = {{"4 5 6"}}}).out, texts::sum3_output("15"));
+	EXPECT_EQ(run(bindir / "minus7", {.input = {{"10"}}}).out, texts::minus7_output("3"));
 }
 
 TEST(Install, PutsProgramsAndManualPagesUnderPrefixAndDestdir)
@@ -78,9 +77,10 @@ TEST(ManualPages, RenderWithoutWarningsAndQuoteTheProgramsTexts)
 	};
 	const std::vector<Page> pages = {
 	        {SOURCE_DIR "/sum3/sum3.1",
-	         {"Input three integers.", "Integer n1: ", "The sum of three integers is 15.",
+	         {texts::sum3_banner, texts::sum3_prompts[0], texts::sum3_result("15"),
 	          "printf '4 5 6' | sum3"}},
-	        {SOURCE_DIR "/minus7/minus7.1", {"Input integer: x = ", "Result: x - 7 = 3"}},
+	        {SOURCE_DIR "/minus7/minus7.1",
+	         {texts::minus7_prompt, texts::minus7_result("3")}},
 	};
 	for (const Page &page : pages) {
 		SCOPED_TRACE(page.path);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a program as a user's shell would, with its standard streams on real
 // pipes, files and devices, and collects what it did.
 #ifndef PROCESS_H
@@ -14,20 +15,41 @@ struct Piece {
 };
 
 enum class Source { pipe, file, directory, closed };
-enum class Sink { pipe, dev_full, closed };
+
+enum class Sink {
+	pipe,
+	// Standard output and standard error on one pipe, as in `sum3 2>&1 | less`;
+	// the outcome's out holds both.
+	pipe_with_stderr,
+	// A regular file, read back into the outcome's out.
+	file,
+	dev_full,
+	closed,
+	// A pipe whose reader is gone, as in `sum3 | true`.
+	reader_gone,
+	// A non-blocking pipe that is full when the program starts, and is
+	// drained once the program waits for input: its first write fails,
+	// its later ones succeed.
+	full_then_drained,
+	// The same pipe, but once the program waits its reader goes away: the
+	// first write fails for the full pipe, the later ones for the reader.
+	full_then_reader_gone,
+};
 
 struct Run {
 	std::vector<Piece> input{};
 	Source source = Source::pipe;
 	Sink sink = Sink::pipe;
 	std::vector<std::string> args{};
+	long file_size_limit = -1; // RLIMIT_FSIZE with SIGXFSZ ignored; -1 for none
+	bool sigpipe_ignored = false;
 };
 
 struct Outcome {
 	std::string out;
 	std::string err;
 	int exit_code = -1; // 128 + the signal's number where one ended it
-	long max_rss_kib = 0;
+	long max_rss_kib = 0; // the program's own peak
 	double wall_seconds = 0;     // from start to exit
 	long long input_offset = -1; // where a file on standard input was left
 };

@@ -1,32 +1,23 @@
+// SPDX-License-Identifier: MIT
 // sum3 and minus7 as a user meets them: real processes, their standard
 // input a pipe or a file, their output compared byte for byte.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 #include <vector>
 
 #include "process.h"
+#include "texts.h"
 
 namespace {
 
 using namespace std::string_literals;
+using texts::minus7_output;
+using texts::sum3_output;
 
 const std::string sum3 = SUM3_PATH;
 const std::string minus7 = MINUS7_PATH;
-
-std::string
-sum3_output(const std::string &sum)
-{
-	return "Input three integers.\nInteger n1: Integer n2: Integer n3: "
-	       "The sum of three integers is " +
-	       sum + ".";
-}
-
-std::string
-minus7_output(const std::string &result)
-{
-	return "Input integer: x = Result: x - 7 = " + result + "\n";
-}
 
 // Every byte from 0x80 to 0xFF: none is white space or a digit in the C
 // locale.
@@ -83,6 +74,9 @@ TEST(Sum3, WritesTheSumOfWhatIsTyped)
 	                       {"2147483648 0 0", "2147483647"},
 	                       {"-99999999999999999999999 0 0", "-2147483648"},
 	                       {"99999999999 1 0", "-2147483648"},
+	                       // Ten digits in range, then one more.
+	                       {"21474836470 0 0", "2147483647"},
+	                       {"-21474836470 0 0", "-2147483648"},
 	                       {"18446744073709551617 1 0", "-2147483648"},
 	                       {"0000000000000000000000012 0 0", "12"},
 	                       // Bytes that are neither white space nor digits
@@ -120,6 +114,8 @@ TEST(Minus7, WritesTheValueLessSeven)
 	                       {"-", "-7"},
 	                       {"2147483648", "2147483640"},
 	                       {"-9999999999", "2147483641"},
+	                       {"-21474836479", "2147483641"},
+	                       {"21474836479", "2147483640"},
 	                       {"18446744073709551617", "2147483640"},
 	                       {"-18446744073709551617", "2147483641"},
 	                       {"0000000000000000000000012", "5"},
@@ -159,41 +155,123 @@ TEST(Programs, LeaveUnreadInputInAFileForTheNextReader)
 	EXPECT_EQ(stopped.input_offset, 1);
 }
 
-struct Fault {
-	Source source;
-	Sink sink;
-	std::string what; // as the program reports it, after its name
+struct Program {
+	std::string path, name, output_on_no_input;
 };
 
-// A stream that cannot be read or written is reported and fails the run,
-// but every step is still taken and the output that can be written is the
-// same as ever.
+const std::vector<Program> programs = {
+        {sum3, "sum3", sum3_output("0")},
+        {minus7, "minus7", minus7_output("-7")},
+};
+
+struct Fault {
+	std::string name;
+	Run how; // its input is the test's
+	std::string message; // after the program's name and ": "
+};
+
+// A stream that cannot be read or written is reported, once and after all
+// the output, and fails the run; but every step is still taken, and the
+// output that can be written is the same as ever.
 TEST(Programs, ReportStreamFailuresAndExitWithStatus1)
 {
 	const std::vector<Fault> faults = {
-	        {Source::pipe, Sink::dev_full, "write error: No space left on device"},
-	        {Source::pipe, Sink::closed, "write error: Bad file descriptor"},
-	        {Source::directory, Sink::pipe, "read error: Is a directory"},
-	        {Source::closed, Sink::pipe, "read error: Bad file descriptor"},
-	};
-	struct Program {
-		std::string path, name, output_on_no_input;
-	};
-	const std::vector<Program> programs = {
-	        {sum3, "sum3", sum3_output("0")},
-	        {minus7, "minus7", minus7_output("-7")},
+	        {"a full disk", {.sink = Sink::dev_full}, "write error: No space left on device"},
+	        {"a closed stdout", {.sink = Sink::closed}, "write error: Bad file descriptor"},
+	        {"SIGPIPE ignored and the reader gone",
+	         {.sink = Sink::reader_gone, .sigpipe_ignored = true},
+	         "write error: Broken pipe"},
+	        {"a directory for stdin", {.source = Source::directory}, "read error: Is a directory"},
+	        {"a closed stdin", {.source = Source::closed}, "read error: Bad file descriptor"},
+	        {"both streams failing", {.source = Source::directory, .sink = Sink::dev_full},
+	         "write error: No space left on device"},
+	        {"stdout and stderr on one pipe",
+	         {.source = Source::directory, .sink = Sink::pipe_with_stderr},
+	         "read error: Is a directory"},
 	};
 	for (const Program &p : programs)
-		for (const Fault &f : faults) {
-			SCOPED_TRACE(p.name + ": " + f.what);
-			const Outcome o = run(
-			        p.path, {.input = {{"1 2 3"}}, .source = f.source, .sink = f.sink});
+		for (Fault f : faults) {
+			SCOPED_TRACE(p.name + ", " + f.name);
+			f.how.input = {{"1 2 3"}};
+			const Outcome o = run(p.path, f.how);
+			const std::string message = p.name + ": " + f.message + "\n";
 			EXPECT_EQ(o.exit_code, 1);
-			EXPECT_EQ(o.err, p.name + ": " + f.what + "\n");
-			if (f.sink == Sink::pipe) {
+			if (f.how.sink == Sink::pipe_with_stderr) {
+				EXPECT_EQ(o.out, p.output_on_no_input + message);
+			} else {
+				EXPECT_EQ(o.err, message);
+			}
+			if (f.how.sink == Sink::pipe) {
 				EXPECT_EQ(o.out, p.output_on_no_input);
 			}
 		}
+}
+
+// Standard output a file that may grow only so far: whatever the write that
+// first fails, even the result text at the very end, the run fails, and the
+// file holds what fitted.
+TEST(Programs, ReportAWriteThatFailsAtAFileSizeLimit)
+{
+	struct Limited {
+		std::string path, name, output;
+		std::vector<long> limits; // none at all, within a prompt, just the prompts
+	};
+	const std::vector<Limited> cases = {
+	        {sum3, "sum3", sum3_output("6"), {0, 30, 58}},
+	        {minus7, "minus7", minus7_output("-6"), {0, 10, 19}},
+	};
+	for (const Limited &c : cases)
+		for (const long limit : c.limits) {
+			SCOPED_TRACE(c.name + " limited to " + std::to_string(limit) + " bytes");
+			const Outcome o = run(c.path, {.input = {{"1 2 3"}},
+			                               .sink = Sink::file,
+			                               .file_size_limit = limit});
+			EXPECT_EQ(o.exit_code, 1);
+			EXPECT_EQ(o.err, c.name + ": write error: File too large\n");
+			EXPECT_EQ(o.out, c.output.substr(0, static_cast<std::size_t>(limit)));
+		}
+}
+
+// A write that fails once, a full non-blocking pipe, and works again once
+// the pipe is drained: the output was not all delivered, so the run fails.
+TEST(Programs, ReportAWriteErrorThatClearedItself)
+{
+	const std::string lost = "write error: Resource temporarily unavailable\n";
+	const Outcome s = run(sum3, {.input = {{"1 2 3"}}, .sink = Sink::full_then_drained});
+	EXPECT_EQ(s.exit_code, 1);
+	EXPECT_EQ(s.err, "sum3: " + lost);
+	EXPECT_EQ(s.out, texts::sum3_prompts[1] + texts::sum3_prompts[2] + texts::sum3_result("6"));
+
+	const Outcome m = run(minus7, {.input = {{"1"}}, .sink = Sink::full_then_drained});
+	EXPECT_EQ(m.exit_code, 1);
+	EXPECT_EQ(m.err, "minus7: " + lost);
+	EXPECT_EQ(m.out, texts::minus7_result("-6"));
+}
+
+// The reason given is the first failure's, kept when it happened, though
+// the writes after it fail for another reason.
+TEST(Programs, GiveTheReasonOfTheFirstFailedWrite)
+{
+	for (const Program &p : programs) {
+		SCOPED_TRACE(p.name);
+		const Outcome o = run(p.path, {.input = {{"1 2 3"}},
+		                               .sink = Sink::full_then_reader_gone,
+		                               .sigpipe_ignored = true});
+		EXPECT_EQ(o.exit_code, 1);
+		EXPECT_EQ(o.err, p.name + ": write error: Resource temporarily unavailable\n");
+	}
+}
+
+// As every filter does, a program whose reader is gone dies of SIGPIPE,
+// unless whoever started it ignores that signal.
+TEST(Programs, DieOfSigpipeWhenTheReaderIsGone)
+{
+	for (const Program &p : programs) {
+		SCOPED_TRACE(p.name);
+		const Outcome o = run(p.path, {.input = {{"1 2 3"}}, .sink = Sink::reader_gone});
+		EXPECT_EQ(o.exit_code, 128 + SIGPIPE);
+		EXPECT_EQ(o.err, "");
+	}
 }
 
 // However long a reply, the programs keep only the value read so far.
@@ -203,6 +281,10 @@ TEST(Programs, ReadAHundredMillionDigitsInConstantMemory)
 	GTEST_SKIP() << "the sanitizers' shadow memory hides the programs' own";
 #endif
 	constexpr long limit_kib = 4L * 1024;
+	// A test process four times the limit: a peak that counted the pages
+	// of whoever started the program would show it.
+	const std::vector<char> ballast(4 * limit_kib * 1024, 1);
+	ASSERT_EQ(ballast.back(), 1);
 	const std::vector<Piece> reply = {{"-"}, {"9", 100'000'000}, {" 5 6"}};
 
 	const Outcome m = run(minus7, {.input = reply});
@@ -214,12 +296,8 @@ TEST(Programs, ReadAHundredMillionDigitsInConstantMemory)
 	EXPECT_LT(s.max_rss_kib, limit_kib);
 }
 
-} // namespace
-
-namespace {
-
 // White space is skipped a buffer at a time, whatever its length.
-TEST(Programs, ReadPastMoreThanAGibibyteOfWhiteSpaceThroughAPipe)
+TEST(Programs, SlowReadPastMoreThanAGibibyteOfWhiteSpaceThroughAPipe)
 {
 	const std::vector<Piece> reply = {{" \n", std::size_t{1} << 29}, {"\t", 2}, {"5 6 7"}};
 	const Outcome s = run(sum3, {.input = reply});

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // read_int against the C library's own "%d" on the same bytes: the same
 // value and the same position in the stream, read after read.
 #include <gtest/gtest.h>
@@ -7,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "prompted_read.h"
+#include "read_int.h"
 
 namespace {
 
@@ -111,13 +112,25 @@ TEST(ReadInt, ClampsValuesBeyondTheRangeAndConsumesAllTheirDigits)
 	        {"+2147483648", INT32_MAX, 11},
 	        {"-2147483648x", INT32_MIN, 11},
 	        {"-2147483649x", INT32_MIN, 11},
+	        // Ten digits still in range, and one digit more.
+	        {"21474836470", INT32_MAX, 11},
+	        {"-21474836470", INT32_MIN, 12},
+	        {"21474836479 1", INT32_MAX, 11},
+	        {"-21474836479", INT32_MIN, 12},
+	        {"-21474836480", INT32_MIN, 12},
+	        {"99999999990", INT32_MAX, 11},
 	        {"  4294967296 1", INT32_MAX, 12},
 	        {"-4294967303", INT32_MIN, 11},
 	        {"18446744073709551616", INT32_MAX, 20},
 	        {"-" + std::string(1000, '9') + " 1", INT32_MIN, 1001},
+	        {std::string(1000, '9'), INT32_MAX, 1000},
+	        {"2147483647" + std::string(1000, '0'), INT32_MAX, 1010},
 	        {"0000000000000000000000012 ", 12, 25},
 	        {"-00000000000000000000002147483648", INT32_MIN, 33},
 	        {"00000000000000000000002147483648", INT32_MAX, 32},
+	        {"-00000000000000000000002147483649", INT32_MIN, 33},
+	        {"000000000000000000000021474836470", INT32_MAX, 33},
+	        {"-000000000000000000000021474836470", INT32_MIN, 34},
 	};
 	for (const Clamped &c : cases) {
 		FILE *f = stream_of(c.input);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The programs at a real terminal: each reply is typed only once its
 // prompt has been read, so a prompt left in a buffer fails the test.
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 #include <vector>
 
 #include "terminal.h"
+#include "texts.h"
 
 namespace {
 
@@ -22,56 +24,57 @@ struct Session {
 	std::string transcript; // all the program's output, and the echo on a terminal
 };
 
+// What a terminal shows of text that the program writes or the user types:
+// it turns each line end into a carriage return and a line feed.
+std::string
+on_terminal(const std::string &text)
+{
+	std::string shown;
+	for (const char c : text)
+		shown += c == '\n' ? std::string("\r\n") : std::string(1, c);
+	return shown;
+}
+
 TEST(Terminal, ShowsEachPromptBeforeWaitingForTheReply)
 {
+	using namespace texts;
 	const auto out = Terminal::Output::terminal;
 	const auto tee = Terminal::Output::pipe;
 	const std::vector<Session> sessions = {
 	        {"sum3, one reply a line",
 	         SUM3_PATH,
 	         out,
-	         {{"Input three integers.\r\nInteger n1: ", "4\n"},
-	          {"Integer n2: ", "5\n"},
-	          {"Integer n3: ", "6\n"}},
-	         "Input three integers.\r\nInteger n1: 4\r\nInteger n2: 5\r\n"
-	         "Integer n3: 6\r\nThe sum of three integers is 15."},
+	         {{on_terminal(sum3_start), "4\n"},
+	          {sum3_prompts[1], "5\n"},
+	          {sum3_prompts[2], "6\n"}},
+	         on_terminal(sum3_start + "4\n" + sum3_prompts[1] + "5\n" +
+	                     sum3_prompts[2] + "6\n" + sum3_result("15"))},
 	        {"sum3, three replies on one line",
 	         SUM3_PATH,
 	         out,
-	         {{"Integer n1: ", "1 2 3\n"}},
-	         "Input three integers.\r\nInteger n1: 1 2 3\r\n"
-	         "Integer n2: Integer n3: The sum of three integers is 6."},
+	         {{sum3_prompts[0], "1 2 3\n"}},
+	         on_terminal(sum3_start + "1 2 3\n" + sum3_prompts[1] +
+	                     sum3_prompts[2] + sum3_result("6"))},
 	        {"sum3, Ctrl-D at the first prompt",
 	         SUM3_PATH,
 	         out,
-	         {{"Integer n1: ", "\x04"}},
-	         "Input three integers.\r\n"
-	         "Integer n1: Integer n2: Integer n3: The sum of three integers is 0."},
-	        {"minus7",
-	         MINUS7_PATH,
-	         out,
-	         {{"Input integer: x = ", "10\n"}},
-	         "Input integer: x = 10\r\nResult: x - 7 = 3\r\n"},
-	        {"minus7, Ctrl-D",
-	         MINUS7_PATH,
-	         out,
-	         {{"Input integer: x = ", "\x04"}},
-	         "Input integer: x = Result: x - 7 = -7\r\n"},
+	         {{sum3_prompts[0], "\x04"}},
+	         on_terminal(sum3_output("0"))},
+	        {"minus7", MINUS7_PATH, out, {{minus7_prompt, "10\n"}},
+	         on_terminal(minus7_prompt + "10\n" + minus7_result("3"))},
+	        {"minus7, Ctrl-D", MINUS7_PATH, out, {{minus7_prompt, "\x04"}},
+	         on_terminal(minus7_output("-7"))},
 	        // As in `sum3 | tee log`: the C library flushes a prompt before a
 	        // read only when the output is a terminal too.
 	        {"sum3 into a pipe",
 	         SUM3_PATH,
 	         tee,
-	         {{"Input three integers.\nInteger n1: ", "4\n"},
-	          {"Integer n2: ", "5\n"},
-	          {"Integer n3: ", "6\n"}},
-	         "Input three integers.\nInteger n1: Integer n2: Integer n3: "
-	         "The sum of three integers is 15."},
-	        {"minus7 into a pipe",
-	         MINUS7_PATH,
-	         tee,
-	         {{"Input integer: x = ", "-1\n"}},
-	         "Input integer: x = Result: x - 7 = -8\n"},
+	         {{sum3_start, "4\n"},
+	          {sum3_prompts[1], "5\n"},
+	          {sum3_prompts[2], "6\n"}},
+	         sum3_output("15")},
+	        {"minus7 into a pipe", MINUS7_PATH, tee, {{minus7_prompt, "-1\n"}},
+	         minus7_output("-8")},
 	};
 	for (const Session &s : sessions) {
 		SCOPED_TRACE(s.name);

@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: MIT
+// measure PROGRAM [ARG...]: runs PROGRAM on this process's standard streams
+// and reports on descriptor 3 first its process ID, then how it ended: its
+// wait status, its peak resident set in KiB and its wall time in
+// nanoseconds, a line each.
+//
+// The peak that wait4 gives counts the pages that the child shared with its
+// parent when it was forked.  This launcher is small and started fresh, so
+// the peak is the program's own, whatever the size of whoever runs it.
+#include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int report_fd = 3;
+
+long long
+now_ns()
+{
+	timespec t{};
+	clock_gettime(CLOCK_MONOTONIC, &t);
+	return t.tv_sec * 1'000'000'000LL + t.tv_nsec;
+}
+
+} // namespace
+
+int
+main(int argc, char *argv[])
+{
+	if (argc < 2 || fcntl(report_fd, F_SETFD, FD_CLOEXEC) == -1) {
+		fputs("usage: measure program [arg...], with a report on descriptor 3\n", stderr);
+		return 2;
+	}
+	const long long start = now_ns();
+	const pid_t pid = fork();
+	if (pid < 0) {
+		perror("measure: fork");
+		return 1;
+	}
+	if (pid == 0) {
+		execv(argv[1], argv + 1);
+		_exit(127);
+	}
+	dprintf(report_fd, "%d\n", pid);
+
+	int status = 0;
+	rusage usage{};
+	if (wait4(pid, &status, 0, &usage) != pid) {
+		perror("measure: wait4");
+		return 1;
+	}
+	dprintf(report_fd, "%d %ld %lld\n", status, usage.ru_maxrss, now_ns() - start);
+	return 0;
+}
