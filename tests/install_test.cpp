@@ -14,7 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
 // A new empty folder, removed at the end of the test.
 class TempDir {
 public:
@@ -71,16 +70,19 @@ TEST(Install, PutsProgramsAndManualPagesUnderPrefixAndDestdir)
 
 TEST(ManualPages, RenderWithoutWarningsAndQuoteTheProgramsTexts)
 {
+	// The header's footer, from the project's one version.
+	const std::string version = "sum3-minus7 " PROJECT_VERSION;
 	struct Page {
 		std::string path;
 		std::vector<std::string> quotes;
 	};
 	const std::vector<Page> pages = {
-	        {SOURCE_DIR "/sum3/sum3.1",
+	        {BUILD_DIR "/sum3.1",
 	         {texts::sum3_banner, texts::sum3_prompts[0], texts::sum3_result("15"),
-	          "printf '4 5 6' | sum3"}},
-	        {SOURCE_DIR "/minus7/minus7.1",
-	         {texts::minus7_prompt, texts::minus7_result("3")}},
+	          "printf '4 5 6' | sum3", version, "sum3: write error: Broken pipe"}},
+	        {BUILD_DIR "/minus7.1",
+	         {texts::minus7_prompt, texts::minus7_result("3"), version,
+	          "minus7: write error: Broken pipe"}},
 	};
 	for (const Page &page : pages) {
 		SCOPED_TRACE(page.path);

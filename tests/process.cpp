@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <poll.h>
 #include <stdexcept>
@@ -185,8 +186,8 @@ fill(int fd)
 
 // Where the child's standard output goes.
 struct Stdout {
-	int fd = -1;           // the child's end, -1 for a closed one
-	int reader = -1;       // the end the test reads, for a pipe
+	int fd = -1;            // the child's end, -1 for a closed one
+	int reader = -1;        // the end the test reads, for a pipe
 	std::size_t filled = 0; // bytes put in the pipe before the start
 };
 
@@ -310,7 +311,8 @@ wait_until_waiting(pid_t pid, const std::string &program)
 		if (line.substr(open_paren + 1, close_paren - open_paren - 1) == name &&
 		    line.substr(close_paren + 2, 1) == "S")
 			return;
-		usleep(1000);
+		const timespec millisecond = {0, 1'000'000};
+		nanosleep(&millisecond, nullptr);
 	}
 	throw std::runtime_error("the program did not come to wait for input");
 }

@@ -48,8 +48,8 @@ struct Run {
 struct Outcome {
 	std::string out;
 	std::string err;
-	int exit_code = -1; // 128 + the signal's number where one ended it
-	long max_rss_kib = 0; // the program's own peak
+	int exit_code = -1;          // 128 + the signal's number where one ended it
+	long max_rss_kib = 0;        // the program's own peak
 	double wall_seconds = 0;     // from start to exit
 	long long input_offset = -1; // where a file on standard input was left
 };

@@ -166,7 +166,7 @@ const std::vector<Program> programs = {
 
 struct Fault {
 	std::string name;
-	Run how; // its input is the test's
+	Run how;             // its input is the test's
 	std::string message; // after the program's name and ": "
 };
 
@@ -181,9 +181,12 @@ TEST(Programs, ReportStreamFailuresAndExitWithStatus1)
 	        {"SIGPIPE ignored and the reader gone",
 	         {.sink = Sink::reader_gone, .sigpipe_ignored = true},
 	         "write error: Broken pipe"},
-	        {"a directory for stdin", {.source = Source::directory}, "read error: Is a directory"},
+	        {"a directory for stdin",
+	         {.source = Source::directory},
+	         "read error: Is a directory"},
 	        {"a closed stdin", {.source = Source::closed}, "read error: Bad file descriptor"},
-	        {"both streams failing", {.source = Source::directory, .sink = Sink::dev_full},
+	        {"both streams failing",
+	         {.source = Source::directory, .sink = Sink::dev_full},
 	         "write error: No space left on device"},
 	        {"stdout and stderr on one pipe",
 	         {.source = Source::directory, .sink = Sink::pipe_with_stderr},
