@@ -1,57 +1,58 @@
+// SPDX-License-Identifier: MIT
 // The release binaries keep the protections they are built with.  Each
 // check names what a change has lost.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <algorithm>
+#include <elf.h>
 #include <string>
 
-#include "process.h"
+#include "elf_facts.h"
 
 namespace {
 
-std::string
-readelf(const std::string &option, const std::string &binary)
-{
-	const Outcome o = run(READELF_PATH, {.args = {"-W", option, binary}});
-	EXPECT_EQ(o.exit_code, 0) << o.err;
-	return o.out;
-}
+const std::string binaries[] = {SUM3_PATH, MINUS7_PATH};
 
 bool
-has(const std::string &text, const std::string &pattern)
+has_symbol(const ElfFacts &facts, const std::string &name)
 {
-	return std::regex_search(text, std::regex(pattern, std::regex::multiline));
+	return std::find(facts.dynamic_symbols.begin(), facts.dynamic_symbols.end(), name) !=
+	       facts.dynamic_symbols.end();
 }
 
 TEST(Hardening, ReleaseBinariesLoadOnlyLibcAndKeepTheirProtections)
 {
 #ifndef HARDENED
-	GTEST_SKIP() << "only the release build is hardened";
+	GTEST_SKIP() << "only the optimised builds are hardened";
 #endif
-	for (const std::string binary : {SUM3_PATH, MINUS7_PATH}) {
+	for (const std::string &binary : binaries) {
 		SCOPED_TRACE(binary);
-		const std::string dynamic = readelf("--dynamic", binary);
-		const std::regex needed(R"(\(NEEDED\)\s+Shared library: \[([^\]]+)\])");
-		for (std::sregex_iterator i(dynamic.begin(), dynamic.end(), needed), end; i != end;
-		     ++i)
-			EXPECT_EQ((*i)[1].str(), "libc.so.6") << "needs a library besides libc";
-		EXPECT_TRUE(has(dynamic, R"(\(NEEDED\)\s+Shared library: \[libc\.so\.6\])"))
-		        << "no NEEDED entry for libc.so.6";
-		EXPECT_TRUE(has(dynamic, R"(\(FLAGS_1\)\s+Flags:.* PIE)")) << "not PIE";
-		EXPECT_TRUE(has(dynamic, R"(\(FLAGS_1\)\s+Flags:.* NOW)") ||
-		            has(dynamic, R"(\(FLAGS\)\s+.*BIND_NOW)"))
+		const ElfFacts elf = read_elf(binary);
+		EXPECT_EQ(elf.needed, std::vector<std::string>{"libc.so.6"})
+		        << "needs a library besides libc, or not libc";
+		EXPECT_TRUE(elf.shared_object_type) << "not position-independent";
+		EXPECT_TRUE((elf.flags_1 & DF_1_PIE) != 0) << "not PIE";
+		EXPECT_TRUE((elf.flags_1 & DF_1_NOW) != 0 || (elf.flags & DF_BIND_NOW) != 0)
 		        << "no immediate binding (-z now)";
+		EXPECT_TRUE(elf.relro_segment) << "no RELRO segment (-z relro)";
+		EXPECT_TRUE(elf.stack_segment) << "no GNU_STACK segment";
+		EXPECT_FALSE(elf.stack_executable) << "an executable stack";
+	}
+}
 
-		const std::string header = readelf("--file-header", binary);
-		EXPECT_TRUE(has(header, R"(Type:\s+DYN)")) << "not position-independent";
-
-		const std::string segments = readelf("--segments", binary);
-		EXPECT_TRUE(has(segments, R"(^\s+GNU_RELRO\s)")) << "no RELRO segment (-z relro)";
-		EXPECT_TRUE(has(segments, R"(^\s+GNU_STACK\s.*\sRW \s)"))
-		        << "no GNU_STACK segment, or an executable stack";
-
-		const std::string symbols = readelf("--dyn-syms", binary);
-		EXPECT_TRUE(has(symbols, R"(\s__printf_chk@)")) << "printf not fortified";
+TEST(Hardening, ReleaseBinariesPrintThroughTheFortifiedPrintf)
+{
+#ifndef HARDENED
+	GTEST_SKIP() << "only the optimised builds are hardened";
+#endif
+#ifdef PRINTF_NOT_FORTIFIED
+	GTEST_SKIP() << "printf is not fortified with this compiler: " PRINTF_NOT_FORTIFIED;
+#endif
+	for (const std::string &binary : binaries) {
+		SCOPED_TRACE(binary);
+		const ElfFacts elf = read_elf(binary);
+		EXPECT_TRUE(has_symbol(elf, "__printf_chk")) << "printf not fortified";
+		EXPECT_FALSE(has_symbol(elf, "printf")) << "a printf left unfortified";
 	}
 }
 

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
-// The programs as users get them: installed by CMake into a staging root,
-// their manual pages, and the Debian package.
+// The programs as users get them: configured with their own flags,
+// installed by CMake into a staging root, their manual pages, and the
+// Debian package.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "process.h"
@@ -54,6 +57,44 @@ expect_programs_work(const fs::path &bindir)
 {
 	EXPECT_EQ(run(bindir / "sum3", {.input = {{"4 5 6"}}}).out, texts::sum3_output("15"));
 	EXPECT_EQ(run(bindir / "minus7", {.input = {{"10"}}}).out, texts::minus7_output("3"));
+}
+
+// A user's flags for a configuration are kept, and every optimised
+// configuration is hardened alike on top of them.
+TEST(Configure, KeepsTheUsersFlagsAndHardensEveryOptimisedConfiguration)
+{
+	struct Configuration {
+		std::string type;
+		std::vector<std::string> options;
+		std::vector<std::string> flags; // looked for in sum3's compile command
+	};
+	const std::vector<std::string> hardening = {"-D_FORTIFY_SOURCE=2",
+	                                            "-fstack-protector-strong"};
+	const std::vector<Configuration> configurations = {
+	        {"Release", {"-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DUSERS_OWN"}, {"-O1 -DUSERS_OWN"}},
+	        {"Release", {}, {"-O2 -DNDEBUG"}},
+	        {"RelWithDebInfo", {}, {}},
+	        {"MinSizeRel", {"-DCMAKE_CXX_FLAGS_MINSIZEREL=-Os -DUSERS_OWN"}, {"-DUSERS_OWN"}},
+	};
+	for (const Configuration &c : configurations) {
+		SCOPED_TRACE(c.type);
+		const TempDir build;
+		std::vector<std::string> args = {"-S", SOURCE_DIR, "-B", build.path(), "-G", "Ninja",
+		                                 "-DBUILD_TESTING=OFF", "-DCMAKE_BUILD_TYPE=" + c.type};
+		args.insert(args.end(), c.options.begin(), c.options.end());
+		tool(CMAKE_PATH, args);
+		std::ifstream in(build.path() / "compile_commands.json");
+		const std::string commands((std::istreambuf_iterator<char>(in)),
+		                           std::istreambuf_iterator<char>());
+		const std::size_t at = commands.find("sum3/main.cpp");
+		ASSERT_NE(at, std::string::npos) << "no compile command for sum3";
+		const std::size_t start = commands.rfind("\"command\"", at);
+		const std::string command = commands.substr(start, at - start);
+		std::vector<std::string> wanted = c.flags;
+		wanted.insert(wanted.end(), hardening.begin(), hardening.end());
+		for (const std::string &flag : wanted)
+			EXPECT_NE(command.find(flag), std::string::npos) << "no " << flag;
+	}
 }
 
 TEST(Install, PutsProgramsAndManualPagesUnderPrefixAndDestdir)

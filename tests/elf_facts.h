@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: MIT
+// The facts of an x86-64 ELF file that its hardening shows in, read from the
+// file itself rather than from whichever readelf is installed.
+#ifndef ELF_FACTS_H
+#define ELF_FACTS_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ElfFacts {
+	bool shared_object_type = false; // ET_DYN: position-independent
+	std::vector<std::string> needed; // DT_NEEDED
+	uint64_t flags = 0;              // DT_FLAGS
+	uint64_t flags_1 = 0;            // DT_FLAGS_1
+	bool relro_segment = false;      // PT_GNU_RELRO
+	bool stack_segment = false;      // PT_GNU_STACK
+	bool stack_executable = false;
+	std::vector<std::string> dynamic_symbols; // undefined ones included
+};
+
+// Throws where the file is not a 64-bit little-endian ELF file.
+ElfFacts read_elf(const std::string &path);
+
+#endif
