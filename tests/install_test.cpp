@@ -79,8 +79,14 @@ TEST(Configure, KeepsTheUsersFlagsAndHardensEveryOptimisedConfiguration)
 	for (const Configuration &c : configurations) {
 		SCOPED_TRACE(c.type);
 		const TempDir build;
-		std::vector<std::string> args = {"-S", SOURCE_DIR, "-B", build.path(), "-G", "Ninja",
-		                                 "-DBUILD_TESTING=OFF", "-DCMAKE_BUILD_TYPE=" + c.type};
+		std::vector<std::string> args = {"-S",
+		                                 SOURCE_DIR,
+		                                 "-B",
+		                                 build.path(),
+		                                 "-G",
+		                                 "Ninja",
+		                                 "-DBUILD_TESTING=OFF",
+		                                 "-DCMAKE_BUILD_TYPE=" + c.type};
 		args.insert(args.end(), c.options.begin(), c.options.end());
 		tool(CMAKE_PATH, args);
 		std::ifstream in(build.path() / "compile_commands.json");
