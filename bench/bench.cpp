@@ -1,7 +1,16 @@
+// SPDX-License-Identifier: MIT
 // Measures sum3 and minus7 against the programs a user would write instead,
 // one on scanf and printf, one on iostream, prints one Markdown table and
 // says which targets were met.  BENCH_QUICK=1 makes fewer runs on smaller
 // inputs.
+//
+// Instruction counts are the same from run to run, and decide the targets
+// they can answer.  Times swing between runs of the same binary, so every
+// time is the median of runs taken in turn with the other programs', given
+// with its interquartile range; a ratio of times or peaks is the median of
+// the ratios of runs taken side by side, with their interquartile range.
+// Such a ratio meets or misses a target only where that whole range is on
+// one side of it, and is "within noise" where the range crosses it.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -28,42 +37,6 @@ programs()
 	};
 }
 
-// What the table's rows found of the targets.
-struct Targets {
-	double worst_instruction_ratio = 0;
-	bool rss_at_most_scanf = true;
-	std::string largest_white_space;
-	bool white_space_no_slower = true;
-	std::string white_space_ratios;
-
-	void note_white_space(const std::string &size, const std::string &via, double ratio);
-};
-
-// Instructions executed by one run, start-up and exit included, as
-// callgrind counts them: the same on a busy machine as on an idle one.
-double
-instructions(const std::string &program, const std::string &reply)
-{
-	const Outcome o =
-	        run(VALGRIND,
-	            {.input = {{reply}},
-	             .args = {"--tool=callgrind", "--callgrind-out-file=/dev/null", program}});
-	std::smatch m;
-	if (!std::regex_search(o.err, m, std::regex(R"(Collected : (\d+))"))) {
-		fprintf(stderr, "bench: no count from callgrind for %s:\n%s", program.c_str(),
-		        o.err.c_str());
-		exit(1);
-	}
-	return std::stod(m[1]);
-}
-
-double
-median(std::vector<double> v)
-{
-	std::sort(v.begin(), v.end());
-	return v[v.size() / 2];
-}
-
 std::string
 number(double v, int digits)
 {
@@ -72,21 +45,80 @@ number(double v, int digits)
 	return buf;
 }
 
-void
-Targets::note_white_space(const std::string &size, const std::string &via, double ratio)
+// The value at quantile q of v, by nearest rank.
+double
+quantile(std::vector<double> v, double q)
 {
-	largest_white_space = size;
-	white_space_no_slower &= ratio <= 1;
-	if (!white_space_ratios.empty())
-		white_space_ratios += ", ";
-	white_space_ratios += number(ratio, 3) + " through a " + via;
+	std::sort(v.begin(), v.end());
+	const auto rank = static_cast<std::size_t>(q * static_cast<double>(v.size() - 1) + 0.5);
+	return v[rank];
+}
+
+struct Spread {
+	double median, low, high; // low and high: the quartiles
+};
+
+Spread
+spread(const std::vector<double> &v)
+{
+	return {quantile(v, 0.5), quantile(v, 0.25), quantile(v, 0.75)};
+}
+
+std::string
+text(const Spread &s, int digits)
+{
+	return number(s.median, digits) + " (" + number(s.low, digits) + "–" +
+	       number(s.high, digits) + ")";
+}
+
+// Where a measured ratio stands against a target it should not exceed.
+std::string
+verdict(const Spread &ratio, double target)
+{
+	if (ratio.high <= target)
+		return "met";
+	if (ratio.low > target)
+		return "missed";
+	return "within noise";
+}
+
+void
+fail(const std::string &what)
+{
+	fprintf(stderr, "bench: %s\n", what.c_str());
+	exit(1);
+}
+
+// A run that must succeed for its figures to mean anything.
+Outcome
+run_checked(const std::string &program, const Run &how)
+{
+	Outcome o = run(program, how);
+	if (o.exit_code != 0)
+		fail(program + " exited with " + std::to_string(o.exit_code) + ": " + o.err);
+	return o;
+}
+
+// Instructions executed by one run, start-up and exit included, as
+// callgrind counts them: the same on a busy machine as on an idle one.
+double
+instructions(const std::string &program, const std::vector<Piece> &input,
+             Source source = Source::pipe)
+{
+	const Outcome o = run_checked(
+	        VALGRIND,
+	        {.input = input,
+	         .source = source,
+	         .args = {"--tool=callgrind", "--callgrind-out-file=/dev/null", program}});
+	std::smatch m;
+	if (!std::regex_search(o.err, m, std::regex(R"(Collected : (\d+))")))
+		fail("no count from callgrind for " + program + ":\n" + o.err);
+	return std::stod(m[1]);
 }
 
 struct Row {
 	std::string measure, program, input;
-	double ours, scanf, iostream;
-	std::string empty; // the floor, where it applies
-	int digits;        // after the decimal point
+	std::string ours, scanf, ours_scanf, iostream, ours_iostream, empty;
 };
 
 void
@@ -100,79 +132,151 @@ print_header()
 void
 print(const Row &r)
 {
-	printf("| %s | %s | %s | %.*f | %.*f | %.3f | %.*f | %.3f | %s |\n", r.measure.c_str(),
-	       r.program.c_str(), r.input.c_str(), r.digits, r.ours, r.digits, r.scanf,
-	       r.ours / r.scanf, r.digits, r.iostream, r.ours / r.iostream, r.empty.c_str());
+	printf("| %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", r.measure.c_str(),
+	       r.program.c_str(), r.input.c_str(), r.ours.c_str(), r.scanf.c_str(),
+	       r.ours_scanf.c_str(), r.iostream.c_str(), r.ours_iostream.c_str(), r.empty.c_str());
 	fflush(stdout);
 }
 
-void
-instruction_rows(Targets &targets)
-{
-	const std::string floor = number(instructions(EMPTY_MAIN, ""), 0);
-	for (const Contenders &c : programs()) {
-		const Row r{"instructions",
-		            c.name,
-		            "`" + c.reply + "`",
-		            instructions(c.ours, c.reply),
-		            instructions(c.scanf, c.reply),
-		            instructions(c.iostream, c.reply),
-		            floor,
-		            0};
-		print(r);
-		targets.worst_instruction_ratio =
-		        std::max(targets.worst_instruction_ratio, r.ours / r.scanf);
-	}
-}
-
-// The median wall time and the peak RSS of each program over many runs,
-// taken in turn so that any drift of the machine hits all alike.
-struct Measured {
-	std::vector<double> seconds;
-	std::vector<long> rss;
+// What the rows found of the targets.
+struct Targets {
+	double worst_instruction_ratio = 0;
+	double white_space_instruction_ratio = 0;
+	std::vector<std::string> rss;
+	std::vector<std::string> white_space_times;
 };
 
-Measured
-measure(const std::vector<std::string> &contenders, const Run &how, int runs)
+// Instructions and write calls of one run of each program: both are the
+// same from run to run.
+void
+count_rows(Targets &targets)
 {
-	std::vector<std::vector<double>> seconds(contenders.size());
-	Measured m{{}, std::vector<long>(contenders.size())};
-	for (int i = 0; i < runs; ++i)
-		for (std::size_t k = 0; k < contenders.size(); ++k) {
-			const Outcome o = run(contenders[k], how);
-			seconds[k].push_back(o.wall_seconds);
-			m.rss[k] = std::max(m.rss[k], o.max_rss_kib);
-		}
-	for (const std::vector<double> &s : seconds)
-		m.seconds.push_back(median(s));
-	return m;
+	const double floor = instructions(EMPTY_MAIN, {});
+	const long long floor_writes = run_checked(EMPTY_MAIN, {}).write_calls;
+	for (const Contenders &c : programs()) {
+		const std::string input = "`" + c.reply + "`";
+		const double ours = instructions(c.ours, {{c.reply}});
+		const double scanf = instructions(c.scanf, {{c.reply}});
+		const double iostream = instructions(c.iostream, {{c.reply}});
+		print({"instructions", c.name, input, number(ours, 0), number(scanf, 0),
+		       number(ours / scanf, 3), number(iostream, 0), number(ours / iostream, 3),
+		       number(floor, 0)});
+		targets.worst_instruction_ratio =
+		        std::max(targets.worst_instruction_ratio, ours / scanf);
+
+		const Run how{.input = {{c.reply}}};
+		const auto writes = [&](const std::string &program) {
+			return std::to_string(run_checked(program, how).write_calls);
+		};
+		print({"write calls", c.name, input + ", through a pipe", writes(c.ours),
+		       writes(c.scanf), "", writes(c.iostream), "", std::to_string(floor_writes)});
+	}
+
+	// The work of skipping white space, apart from how fast the bytes come.
+	const Contenders c = programs()[0];
+	const std::vector<Piece> white_space = {{" ", std::size_t{8} << 20}, {"4 5 6"}};
+	const double ours = instructions(c.ours, white_space, Source::file);
+	const double scanf = instructions(c.scanf, white_space, Source::file);
+	const double iostream = instructions(c.iostream, white_space, Source::file);
+	print({"instructions", c.name, "8 MiB of white space, file", number(ours, 0),
+	       number(scanf, 0), number(ours / scanf, 3), number(iostream, 0),
+	       number(ours / iostream, 3), ""});
+	targets.white_space_instruction_ratio = ours / scanf;
+}
+
+// Each contender's wall times and peak RSS over rounds of runs taken in
+// turn, so that any drift of the machine hits all alike; contender k takes
+// part in the first rounds[k] rounds.
+struct Samples {
+	std::vector<double> seconds, rss_kib;
+};
+
+std::vector<Samples>
+measure(const std::vector<std::string> &contenders, const std::vector<int> &rounds, const Run &how)
+{
+	std::vector<Samples> samples(contenders.size());
+	const int most = *std::max_element(rounds.begin(), rounds.end());
+	for (int i = 0; i < most; ++i)
+		for (std::size_t k = 0; k < contenders.size(); ++k)
+			if (i < rounds[k]) {
+				const Outcome o = run_checked(contenders[k], how);
+				samples[k].seconds.push_back(o.wall_seconds);
+				samples[k].rss_kib.push_back(static_cast<double>(o.max_rss_kib));
+			}
+	return samples;
+}
+
+// The ratio of a to b: the median and quartiles of the ratios of the runs
+// that were taken side by side.
+Spread
+ratio(const std::vector<double> &a, const std::vector<double> &b)
+{
+	std::vector<double> paired;
+	for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+		paired.push_back(a[i] / b[i]);
+	return spread(paired);
+}
+
+std::string
+runs(const std::vector<int> &rounds)
+{
+	if (rounds[0] == rounds[2])
+		return std::to_string(rounds[0]) + " runs";
+	return std::to_string(rounds[0]) + " runs, iostream " + std::to_string(rounds[2]);
+}
+
+// Time and peak RSS rows of ours, scanf and iostream (and an empty main's,
+// where given) on one input; returns ours/scanf of the times and of the
+// peaks.
+std::pair<Spread, Spread>
+measured_rows(const std::string &program, const std::string &input,
+              std::vector<std::string> contenders, std::vector<int> rounds, const Run &how,
+              const std::string &time_measure, double time_scale, int digits)
+{
+	const std::vector<Samples> s = measure(contenders, rounds, how);
+	const auto scaled = [&](std::vector<double> v) {
+		for (double &x : v)
+			x *= time_scale;
+		return v;
+	};
+	const std::string where = input + ", " + runs(rounds);
+	const Spread time_ratio = ratio(s[0].seconds, s[1].seconds);
+	const Spread rss_ratio = ratio(s[0].rss_kib, s[1].rss_kib);
+	const bool has_floor = s.size() > 3;
+	print({time_measure, program, where, text(spread(scaled(s[0].seconds)), digits),
+	       text(spread(scaled(s[1].seconds)), digits), text(time_ratio, 3),
+	       text(spread(scaled(s[2].seconds)), digits),
+	       number(ratio(s[0].seconds, s[2].seconds).median, 3),
+	       has_floor ? text(spread(scaled(s[3].seconds)), digits) : ""});
+	print({"peak RSS KiB", program, where, text(spread(s[0].rss_kib), 0),
+	       text(spread(s[1].rss_kib), 0), text(rss_ratio, 3), text(spread(s[2].rss_kib), 0),
+	       number(ratio(s[0].rss_kib, s[2].rss_kib).median, 3),
+	       has_floor ? text(spread(s[3].rss_kib), 0) : ""});
+	return {time_ratio, rss_ratio};
 }
 
 // Wall time and peak RSS of an ordinary run of each program, beside an
 // empty main's.
 void
-per_run_rows(int runs, Targets &targets)
+per_run_rows(int rounds, Targets &targets)
 {
 	for (const Contenders &c : programs()) {
-		const Measured m = measure({c.ours, c.scanf, c.iostream, EMPTY_MAIN},
-		                           {.input = {{c.reply}}}, runs);
-		const std::string input = "`" + c.reply + "`, " + std::to_string(runs) + " runs";
-		print({"wall ms, median", c.name, input, m.seconds[0] * 1000, m.seconds[1] * 1000,
-		       m.seconds[2] * 1000, number(m.seconds[3] * 1000, 3), 3});
-		print({"peak RSS KiB", c.name, input, static_cast<double>(m.rss[0]),
-		       static_cast<double>(m.rss[1]), static_cast<double>(m.rss[2]),
-		       std::to_string(m.rss[3]), 0});
-		targets.rss_at_most_scanf &= m.rss[0] <= m.rss[1];
+		const auto ratios = measured_rows(c.name, "`" + c.reply + "`",
+		                                  {c.ours, c.scanf, c.iostream, EMPTY_MAIN},
+		                                  {rounds, rounds, rounds, rounds},
+		                                  {.input = {{c.reply}}}, "wall ms", 1000, 3);
+		targets.rss.push_back(c.name + " " + verdict(ratios.second, 1) + " (ours/scanf " +
+		                      text(ratios.second, 3) + ")");
 	}
 }
 
 // sum3 on one reply that grows as white space before the values, or as
 // one long run of digits, through a pipe and from a file.
 void
-scaling_rows(const std::vector<std::size_t> &sizes_mib, int runs, Targets &targets)
+scaling_rows(const std::vector<std::size_t> &sizes_mib, int rounds, int iostream_rounds,
+             Targets &targets)
 {
 	const Contenders c = programs()[0];
-	const std::vector<std::string> contenders = {c.ours, c.scanf, c.iostream};
 	struct Shape {
 		std::string name;
 		std::string filler;
@@ -182,27 +286,30 @@ scaling_rows(const std::vector<std::size_t> &sizes_mib, int runs, Targets &targe
 	for (const Shape &shape : shapes)
 		for (const Source source : {Source::pipe, Source::file})
 			for (const std::size_t mib : sizes_mib) {
-				const Run how{.input = {{shape.filler, mib << 20}, {shape.rest}},
-				              .source = source};
-				const Measured m = measure(contenders, how, runs);
 				const std::string via = source == Source::pipe ? "pipe" : "file";
 				const std::string input =
 				        std::to_string(mib) + " MiB of " + shape.name + ", " + via;
-				print({"seconds", c.name, input, m.seconds[0], m.seconds[1],
-				       m.seconds[2], "", 3});
-				print({"peak RSS KiB", c.name, input, static_cast<double>(m.rss[0]),
-				       static_cast<double>(m.rss[1]), static_cast<double>(m.rss[2]),
-				       "", 0});
+				const auto ratios = measured_rows(
+				        c.name, input, {c.ours, c.scanf, c.iostream},
+				        {rounds, rounds, iostream_rounds},
+				        {.input = {{shape.filler, mib << 20}, {shape.rest}},
+				         .source = source},
+				        "seconds", 1, 3);
 				if (shape.filler == " " && mib == sizes_mib.back())
-					targets.note_white_space(std::to_string(mib) + " MiB", via,
-					                         m.seconds[0] / m.seconds[1]);
+					targets.white_space_times.push_back(
+					        std::to_string(mib) + " MiB through a " + via +
+					        " " + verdict(ratios.first, 1) + " (ours/scanf " +
+					        text(ratios.first, 3) + ")");
 			}
 }
 
-const char *
-verdict(bool met)
+std::string
+joined(const std::vector<std::string> &parts)
 {
-	return met ? "met" : "missed";
+	std::string all;
+	for (const std::string &p : parts)
+		all += (all.empty() ? "" : "; ") + p;
+	return all;
 }
 
 } // namespace
@@ -215,19 +322,21 @@ main()
 
 	Targets targets;
 	print_header();
-	instruction_rows(targets);
-	per_run_rows(is_quick ? 20 : 300, targets);
+	count_rows(targets);
+	per_run_rows(is_quick ? 21 : 301, targets);
 	scaling_rows(is_quick ? std::vector<std::size_t>{1, 8, 64}
 	                      : std::vector<std::size_t>{1, 8, 64, 512, 1024},
-	             is_quick ? 1 : 5, targets);
+	             11, 3, targets);
 
 	printf("\nTargets:\n\n");
 	printf("- instructions at most 1.05 times the scanf baseline's: %s (%.3f at worst)\n",
-	       verdict(targets.worst_instruction_ratio <= 1.05), targets.worst_instruction_ratio);
+	       targets.worst_instruction_ratio <= 1.05 ? "met" : "missed",
+	       targets.worst_instruction_ratio);
 	printf("- peak RSS per run no more than the scanf baseline's: %s\n",
-	       verdict(targets.rss_at_most_scanf));
-	printf("- on %s of white space, no slower than the scanf baseline: %s (ours/scanf %s)\n",
-	       targets.largest_white_space.c_str(), verdict(targets.white_space_no_slower),
-	       targets.white_space_ratios.c_str());
+	       joined(targets.rss).c_str());
+	printf("- on white space, no more work than the scanf baseline: %s (%.3f of its "
+	       "instructions on 8 MiB); wall time, %s\n",
+	       targets.white_space_instruction_ratio <= 1 ? "met" : "missed",
+	       targets.white_space_instruction_ratio, joined(targets.white_space_times).c_str());
 	return 0;
 }

@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: MIT
 // measure PROGRAM [ARG...]: runs PROGRAM on this process's standard streams
 // and reports on descriptor 3 first its process ID, then how it ended: its
-// wait status, its peak resident set in KiB and its wall time in
-// nanoseconds, a line each.
+// wait status, its peak resident set in KiB, its wall time in nanoseconds
+// and the number of write calls it made.
 //
 // The peak that wait4 gives counts the pages that the child shared with its
 // parent when it was forked.  This launcher is small and started fresh, so
 // the peak is the program's own, whatever the size of whoever runs it.
 #include <cstdio>
+#include <csignal>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -24,6 +25,25 @@ now_ns()
 	timespec t{};
 	clock_gettime(CLOCK_MONOTONIC, &t);
 	return t.tv_sec * 1'000'000'000LL + t.tv_nsec;
+}
+
+// The write calls that process pid has made, or -1 where /proc does not
+// tell.
+long long
+write_calls(pid_t pid)
+{
+	char path[64];
+	snprintf(path, sizeof path, "/proc/%d/io", static_cast<int>(pid));
+	FILE *io = fopen(path, "re");
+	if (io == nullptr)
+		return -1;
+	long long writes = -1;
+	char line[128];
+	while (fgets(line, sizeof line, io) != nullptr)
+		if (sscanf(line, "syscw: %lld", &writes) == 1)
+			break;
+	fclose(io);
+	return writes;
 }
 
 } // namespace
@@ -47,12 +67,21 @@ main(int argc, char *argv[])
 	}
 	dprintf(report_fd, "%d\n", pid);
 
+	// The write calls are counted in /proc, which shows them only while
+	// the process is there: it is waited for, and left a zombie, first.
+	siginfo_t exited{};
+	if (waitid(P_PID, static_cast<id_t>(pid), &exited, WEXITED | WNOWAIT) != 0) {
+		perror("measure: waitid");
+		return 1;
+	}
+	const long long wall_ns = now_ns() - start;
+	const long long writes = write_calls(pid);
 	int status = 0;
 	rusage usage{};
 	if (wait4(pid, &status, 0, &usage) != pid) {
 		perror("measure: wait4");
 		return 1;
 	}
-	dprintf(report_fd, "%d %ld %lld\n", status, usage.ru_maxrss, now_ns() - start);
+	dprintf(report_fd, "%d %ld %lld %lld\n", status, usage.ru_maxrss, wall_ns, writes);
 	return 0;
 }

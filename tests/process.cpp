@@ -416,8 +416,8 @@ run(const std::string &program, const Run &how)
 
 	int status = 0;
 	long long wall_ns = 0;
-	if (sscanf(report_line(report[0]).c_str(), "%d %ld %lld", &status, &outcome.max_rss_kib,
-	           &wall_ns) != 3)
+	if (sscanf(report_line(report[0]).c_str(), "%d %ld %lld %lld", &status,
+	           &outcome.max_rss_kib, &wall_ns, &outcome.write_calls) != 4)
 		throw std::runtime_error("the launcher's report is garbled");
 	close(report[0]);
 	int launcher_status = 0;

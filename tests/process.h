@@ -51,6 +51,7 @@ struct Outcome {
 	int exit_code = -1;          // 128 + the signal's number where one ended it
 	long max_rss_kib = 0;        // the program's own peak
 	double wall_seconds = 0;     // from start to exit
+	long long write_calls = -1;  // -1 where the system does not tell
 	long long input_offset = -1; // where a file on standard input was left
 };
 
