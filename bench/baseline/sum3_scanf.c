@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The sum3 and minus7 authors
+// SPDX-License-Identifier: MIT
 /* sum3 as a C programmer would write it from its description: scanf and
  * printf, nothing checked.  A baseline to measure against, never shipped. */
 #include <stdio.h>
