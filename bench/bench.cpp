@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 The sum3 and minus7 authors
 // SPDX-License-Identifier: MIT
 // Measures sum3 and minus7 against the programs a user would write instead,
 // one on scanf and printf, one on iostream, prints one Markdown table and
@@ -12,6 +13,7 @@
 // Such a ratio meets or misses a target only where that whole range is on
 // one side of it, and is "within noise" where the range crosses it.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <regex>
@@ -50,7 +52,8 @@ double
 quantile(std::vector<double> v, double q)
 {
 	std::sort(v.begin(), v.end());
-	const auto rank = static_cast<std::size_t>(q * static_cast<double>(v.size() - 1) + 0.5);
+	const auto rank =
+	        static_cast<std::size_t>(std::lround(q * static_cast<double>(v.size() - 1)));
 	return v[rank];
 }
 
@@ -230,8 +233,8 @@ runs(const std::vector<int> &rounds)
 // peaks.
 std::pair<Spread, Spread>
 measured_rows(const std::string &program, const std::string &input,
-              std::vector<std::string> contenders, std::vector<int> rounds, const Run &how,
-              const std::string &time_measure, double time_scale, int digits)
+              const std::vector<std::string> &contenders, const std::vector<int> &rounds,
+              const Run &how, const std::string &time_measure, double time_scale, int digits)
 {
 	const std::vector<Samples> s = measure(contenders, rounds, how);
 	const auto scaled = [&](std::vector<double> v) {

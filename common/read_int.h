@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 The sum3 and minus7 authors
 // SPDX-License-Identifier: MIT
 // The grammar both programs read their replies by: one decimal integer.
 #ifndef READ_INT_H

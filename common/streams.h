@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 The sum3 and minus7 authors
 // SPDX-License-Identifier: MIT
 // A run at the standard streams: prompts go out, replies come in, and at the
 // end one report says whether the user got what they were shown.  Every

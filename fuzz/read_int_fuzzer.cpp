@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The sum3 and minus7 authors
+// SPDX-License-Identifier: MIT
 // Feeds arbitrary bytes to read_int, read after read to the end as the
 // programs would, and checks every value and position against a model of
 // the "%d" grammar written apart from it, and against the C library's own

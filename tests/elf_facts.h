@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 The sum3 and minus7 authors
 // SPDX-License-Identifier: MIT
 // The facts of an x86-64 ELF file that its hardening shows in, read from the
 // file itself rather than from whichever readelf is installed.

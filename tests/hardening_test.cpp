@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 The sum3 and minus7 authors
 // SPDX-License-Identifier: MIT
 // The release binaries keep the protections they are built with.  Each
 // check names what a change has lost.

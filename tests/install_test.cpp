@@ -1,14 +1,18 @@
+// SPDX-FileCopyrightText: 2026 The sum3 and minus7 authors
 // SPDX-License-Identifier: MIT
 // The programs as users get them: configured with their own flags,
 // installed by CMake into a staging root, their manual pages, and the
 // Debian package.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <unistd.h>
+#include <utility>
 
 #include "process.h"
 #include "texts.h"
@@ -16,6 +20,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// Builds that the tests make of their own take the suite's compiler.
+const std::string suites_compiler = "-DCMAKE_CXX_COMPILER=" CXX_COMPILER;
 
 // A new empty folder, removed at the end of the test.
 class TempDir {
@@ -45,10 +52,11 @@ private:
 
 // Runs a tool to its end and fails the test if it did not succeed.
 std::string
-tool(const std::string &program, const std::vector<std::string> &args)
+tool(const std::string &program, const std::vector<std::string> &args, Run how = {})
 {
-	const Outcome o = run(program, {.args = args});
-	EXPECT_EQ(o.exit_code, 0) << program << " failed: " << o.err;
+	how.args = args;
+	const Outcome o = run(program, how);
+	EXPECT_EQ(o.exit_code, 0) << program << " failed: " << o.out << o.err;
 	return o.out;
 }
 
@@ -142,24 +150,71 @@ TEST(ManualPages, RenderWithoutWarningsAndQuoteTheProgramsTexts)
 	}
 }
 
-TEST(Package, HoldsTheProgramsAndPagesAndRunsWhenUnpacked)
+// The one file with the given extension that cpack made in dir.
+fs::path
+made(const fs::path &dir, const std::string &extension)
+{
+	fs::path found;
+	for (const fs::directory_entry &e : fs::directory_iterator(dir))
+		if (e.path().extension() == extension) {
+			EXPECT_TRUE(found.empty()) << "more than one " << extension;
+			found = e.path();
+		}
+	EXPECT_FALSE(found.empty()) << "cpack made no " << extension;
+	return found;
+}
+
+// Makes the packages of generator from the suite's own build into dir.
+fs::path
+package(const std::string &generator, const fs::path &dir, const std::string &extension)
+{
+	const std::string config = BUILD_DIR "/CPackConfig.cmake";
+	tool(CPACK_PATH, {"--config", config, "-G", generator, "-B", dir});
+	return made(dir, extension);
+}
+
+std::string
+contents_of(const fs::path &file)
+{
+	std::ifstream in(file, std::ios::binary);
+	EXPECT_TRUE(in.good()) << "cannot read " << file;
+	return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The lines of text, sorted.
+std::vector<std::string>
+sorted_lines(const std::string &text)
+{
+	std::vector<std::string> lines;
+	for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos;
+	     at = end + 1)
+		lines.push_back(text.substr(at, end - at));
+	std::sort(lines.begin(), lines.end());
+	return lines;
+}
+
+// Runs a command line with sh, for what needs a pipe.
+std::string
+shell(const std::string &command, const std::string &directory = "")
+{
+	return tool("/bin/sh", {"-c", command}, {.directory = directory});
+}
+
+TEST(Package, DebianHoldsTheProgramsPagesAndLicenceAndRunsWhenUnpacked)
 {
 	const TempDir out;
-	tool(CPACK_PATH, {"--config", std::string(BUILD_DIR) + "/CPackConfig.cmake", "-G", "DEB",
-	                  "-B", out.path().string()});
-	fs::path deb;
-	for (const fs::directory_entry &e : fs::directory_iterator(out.path()))
-		if (e.path().extension() == ".deb")
-			deb = e.path();
-	ASSERT_FALSE(deb.empty()) << "cpack made no .deb";
+	const fs::path deb = package("DEB", out.path(), ".deb");
+	ASSERT_FALSE(deb.empty());
 
 	const std::string contents = tool(DPKG_DEB_PATH, {"--contents", deb});
 	for (const char *file :
 	     {"./usr/bin/sum3", "./usr/bin/minus7", "./usr/share/man/man1/sum3.1.gz",
-	      "./usr/share/man/man1/minus7.1.gz"})
+	      "./usr/share/man/man1/minus7.1.gz", "./usr/share/doc/sum3-minus7/copyright",
+	      "./usr/share/doc/sum3-minus7/changelog.gz"})
 		EXPECT_NE(contents.find(file), std::string::npos) << file << " not in the package";
 
 	EXPECT_EQ(tool(DPKG_DEB_PATH, {"--field", deb, "Package"}), "sum3-minus7\n");
+	EXPECT_EQ(tool(DPKG_DEB_PATH, {"--field", deb, "Version"}), PROJECT_VERSION "\n");
 	EXPECT_NE(tool(DPKG_DEB_PATH, {"--field", deb, "Depends"}).find("libc6 (>= "),
 	          std::string::npos);
 	EXPECT_NE(tool(DPKG_DEB_PATH, {"--field", deb, "Maintainer"}).find('<'), std::string::npos);
@@ -167,6 +222,123 @@ TEST(Package, HoldsTheProgramsAndPagesAndRunsWhenUnpacked)
 	const fs::path root = out.path() / "root";
 	tool(DPKG_DEB_PATH, {"--extract", deb, root});
 	expect_programs_work(root / "usr/bin");
+	const std::string copyright = contents_of(root / "usr/share/doc/sum3-minus7/copyright");
+	EXPECT_NE(copyright.find("\nLicense: MIT\n Permission is hereby granted"),
+	          std::string::npos)
+	        << copyright;
+	const std::string changelog =
+	        tool("/bin/gzip", {"-dc", root / "usr/share/doc/sum3-minus7/changelog.gz"});
+	EXPECT_EQ(changelog.rfind("sum3-minus7 (" PROJECT_VERSION ") ", 0), 0) << changelog;
+}
+
+// What a Debian maintainer runs on a package: every tag, the pedantic and
+// the merely informative ones too.
+TEST(Package, DebianPassesLintianWithEveryTag)
+{
+	const TempDir out;
+	const fs::path deb = package("DEB", out.path(), ".deb");
+	ASSERT_FALSE(deb.empty());
+	const Outcome o = run(LINTIAN_PATH,
+	                      {.args = {"--pedantic", "--display-info", "--display-experimental",
+	                                "--fail-on", "pedantic", deb}});
+	EXPECT_EQ(o.exit_code, 0) << o.err;
+	EXPECT_EQ(o.out, "");
+}
+
+TEST(Package, RpmHoldsTheProgramsPagesAndLicenceAndRunsWhenUnpacked)
+{
+	const TempDir out;
+	const fs::path rpm = package("RPM", out.path(), ".rpm");
+	ASSERT_FALSE(rpm.empty());
+
+	const std::string query = tool(RPM_PATH, {"--query", "--package", "--queryformat",
+	                                          "%{NAME} %{VERSION} %{LICENSE} %{GROUP}", rpm});
+	EXPECT_EQ(query, "sum3-minus7 " PROJECT_VERSION " MIT Applications/Text");
+	const std::string requires_ = tool(RPM_PATH, {"--query", "--package", "--requires", rpm});
+	EXPECT_NE(requires_.find("libc.so.6(GLIBC_2.34)(64bit)"), std::string::npos) << requires_;
+	const std::string licences =
+	        tool(RPM_PATH, {"--query", "--package", "--licensefiles", rpm});
+	EXPECT_EQ(licences, "/usr/share/licenses/sum3-minus7/LICENSE\n");
+
+	const Outcome lint =
+	        run(RPMLINT_PATH, {.args = {"-c", SOURCE_DIR "/packaging/rpmlint.toml", rpm}});
+	EXPECT_EQ(lint.exit_code, 0) << lint.out;
+	EXPECT_NE(lint.out.find(" 0 errors, "), std::string::npos) << lint.out;
+
+	const fs::path root = out.path() / "root";
+	fs::create_directory(root);
+	std::string unpack = RPM2CPIO_PATH " '";
+	unpack += rpm.string();
+	unpack += "' | " CPIO_PATH " --extract --make-directories --quiet";
+	shell(unpack, root);
+	expect_programs_work(root / "usr/bin");
+	EXPECT_TRUE(fs::is_regular_file(root / "usr/share/man/man1/sum3.1.gz"));
+}
+
+// Two builds of the same sources, in two folders, at two times, under two
+// umasks, make the same bytes.
+TEST(Package, TwoBuildsMakeTheSameProgramsPagesAndPackages)
+{
+	const TempDir first;
+	const TempDir second;
+	const std::pair<const TempDir *, int> builds[] = {{&first, 022}, {&second, 077}};
+	for (const auto &[dir, mask] : builds) {
+		if (dir == &second)
+			sleep(2);
+		const std::string build = dir->path() / "build";
+		tool(CMAKE_PATH,
+		     {"-S", SOURCE_DIR, "-B", build, "-G", "Ninja", "-DBUILD_TESTING=OFF",
+		      "-DCMAKE_BUILD_TYPE=Release", suites_compiler},
+		     {.umask = mask});
+		tool(CMAKE_PATH, {"--build", build}, {.umask = mask});
+		tool(CPACK_PATH, {"-G", "DEB;RPM"}, {.directory = build, .umask = mask});
+	}
+	const fs::path a = first.path() / "build";
+	const fs::path b = second.path() / "build";
+	const std::vector<fs::path> outputs = {"sum3",
+	                                       "minus7",
+	                                       "sum3.1.gz",
+	                                       "minus7.1.gz",
+	                                       made(a, ".deb").filename(),
+	                                       made(a, ".rpm").filename()};
+	for (const fs::path &file : outputs) {
+		SCOPED_TRACE(file);
+		const std::string bytes = contents_of(a / file);
+		EXPECT_FALSE(bytes.empty());
+		EXPECT_TRUE(bytes == contents_of(b / file))
+		        << file << " differs between the builds";
+	}
+}
+
+// The source release holds the tracked files, and the date its packages
+// are stamped with, under one top folder, and builds where there is no git.
+TEST(SourceRelease, HoldsTheTrackedFilesAndBuildsWithoutGit)
+{
+	if (!fs::exists(SOURCE_DIR "/.git"))
+		GTEST_SKIP() << "not in a git clone: there are no tracked files to compare with";
+	const TempDir out;
+	tool(CPACK_PATH, {"--config", BUILD_DIR "/CPackSourceConfig.cmake", "-B", out.path()});
+	const fs::path tarball = out.path() / "sum3-minus7-" PROJECT_VERSION ".tar.gz";
+	ASSERT_TRUE(fs::is_regular_file(tarball)) << "no " << tarball;
+
+	const std::string top = "sum3-minus7-" PROJECT_VERSION "/";
+	std::vector<std::string> expected = {top + "SOURCE_DATE_EPOCH"};
+	for (const std::string &file :
+	     sorted_lines(tool(GIT_PATH, {"ls-files"}, {.directory = SOURCE_DIR})))
+		expected.push_back(top + file);
+	std::sort(expected.begin(), expected.end());
+	std::vector<std::string> packed;
+	for (const std::string &entry : sorted_lines(tool("/bin/tar", {"-tzf", tarball})))
+		if (entry.back() != '/')
+			packed.push_back(entry);
+	EXPECT_EQ(packed, expected);
+
+	tool("/bin/tar", {"-xzf", tarball, "-C", out.path()});
+	const fs::path unpacked = out.path() / top;
+	ASSERT_FALSE(fs::exists(unpacked / ".git"));
+	tool(CMAKE_PATH, {"--preset", "release", suites_compiler}, {.directory = unpacked});
+	tool(CMAKE_PATH, {"--build", unpacked / "build/release"});
+	expect_programs_work(unpacked / "build/release");
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 The sum3 and minus7 authors
 // SPDX-License-Identifier: MIT
 // measure PROGRAM [ARG...]: runs PROGRAM on this process's standard streams
 // and reports on descriptor 3 first its process ID, then how it ended: its
@@ -7,8 +8,8 @@
 // The peak that wait4 gives counts the pages that the child shared with its
 // parent when it was forked.  This launcher is small and started fresh, so
 // the peak is the program's own, whatever the size of whoever runs it.
-#include <cstdio>
 #include <csignal>
+#include <cstdio>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/resource.h>

@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 The sum3 and minus7 authors
 // SPDX-License-Identifier: MIT
 #include "process.h"
 
@@ -12,6 +13,7 @@
 #include <poll.h>
 #include <stdexcept>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -263,6 +265,10 @@ spawn(const std::string &program, const Run &how, const int streams[3], int repo
 			const rlimit fsize = {limit, limit};
 			setrlimit(RLIMIT_FSIZE, &fsize);
 		}
+		if (how.umask >= 0)
+			umask(static_cast<mode_t>(how.umask));
+		if (!how.directory.empty() && chdir(how.directory.c_str()) != 0)
+			_exit(127);
 		for (int fd = 0; fd <= 2; ++fd)
 			become(streams[fd], fd);
 		become(report, 3);

@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 The sum3 and minus7 authors
 // SPDX-License-Identifier: MIT
 // Runs a program as a user's shell would, with its standard streams on real
 // pipes, files and devices, and collects what it did.
@@ -43,6 +44,8 @@ struct Run {
 	std::vector<std::string> args{};
 	long file_size_limit = -1; // RLIMIT_FSIZE with SIGXFSZ ignored; -1 for none
 	bool sigpipe_ignored = false;
+	std::string directory{}; // where the program starts; "" for here
+	int umask = -1;          // -1 for the test's own
 };
 
 struct Outcome {

@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 The sum3 and minus7 authors
 // SPDX-License-Identifier: MIT
 // sum3 and minus7 as a user meets them: real processes, their standard
 // input a pipe or a file, their output compared byte for byte.

@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 The sum3 and minus7 authors
 // SPDX-License-Identifier: MIT
 // read_int against the C library's own "%d" on the same bytes: the same
 // value and the same position in the stream, read after read.

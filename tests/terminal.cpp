@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The sum3 and minus7 authors
+// SPDX-License-Identifier: MIT
 #include "terminal.h"
 
 #include "process.h"

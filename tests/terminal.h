@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The sum3 and minus7 authors
+// SPDX-License-Identifier: MIT
 // Runs a program at a real pseudo-terminal, typing to it as a user does.
 #ifndef TERMINAL_H
 #define TERMINAL_H

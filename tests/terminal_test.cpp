@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 The sum3 and minus7 authors
 // SPDX-License-Identifier: MIT
 // The programs at a real terminal: each reply is typed only once its
 // prompt has been read, so a prompt left in a buffer fails the test.

@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 The sum3 and minus7 authors
 // SPDX-License-Identifier: MIT
 // What the programs write, as the tests expect it byte for byte.
 #ifndef TEXTS_H

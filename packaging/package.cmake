@@ -1,0 +1,135 @@
+# SPDX-FileCopyrightText: 2026 The sum3 and minus7 authors
+# SPDX-License-Identifier: MIT
+# The Debian package, the RPM and the source release, all made by CPack:
+#   cmake --workflow --preset package   both packages
+#   cmake --workflow --preset source    sum3-minus7-<version>.tar.gz
+
+# Time stamps in the packages come from SOURCE_DATE_EPOCH: the caller's,
+# else the last commit's time, else the time recorded in a source release.
+set(recorded_date ${PROJECT_SOURCE_DIR}/SOURCE_DATE_EPOCH)
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+	set(SOURCE_DATE_EPOCH $ENV{SOURCE_DATE_EPOCH})
+elseif(EXISTS ${PROJECT_SOURCE_DIR}/.git)
+	find_package(Git QUIET)
+	if(Git_FOUND)
+		execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --format=%ct
+			WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+			OUTPUT_VARIABLE SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE
+			ERROR_QUIET)
+	endif()
+elseif(EXISTS ${recorded_date})
+	file(STRINGS ${recorded_date} SOURCE_DATE_EPOCH LIMIT_COUNT 1)
+endif()
+if(NOT SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")
+	string(TIMESTAMP SOURCE_DATE_EPOCH "%s" UTC)
+	message(STATUS "No SOURCE_DATE_EPOCH, git or recorded date: packages are stamped now")
+endif()
+set(ENV{SOURCE_DATE_EPOCH} ${SOURCE_DATE_EPOCH})
+
+set(PACKAGE_MAINTAINER "sum3 and minus7 developers <developers@sum3-minus7.invalid>"
+	CACHE STRING "Maintainer of the packages: a name and <address>")
+set(docdir ${CMAKE_INSTALL_DATAROOTDIR}/doc/${PROJECT_NAME})
+
+# The Debian package is native: the project packages itself, so its
+# version is the project's, and its changelog is changelog.gz.
+string(TIMESTAMP changelog_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
+file(CONFIGURE OUTPUT changelog @ONLY CONTENT [=[
+@PROJECT_NAME@ (@PROJECT_VERSION@) unstable; urgency=medium
+
+  * Release @PROJECT_VERSION@ of sum3 and minus7.
+
+ -- @PACKAGE_MAINTAINER@  @changelog_date@
+]=])
+add_gzipped(${CMAKE_CURRENT_BINARY_DIR}/changelog.gz ${CMAKE_CURRENT_BINARY_DIR}/changelog)
+
+# The machine-readable copyright file, its licence text taken from LICENSE:
+# its notice line gives the Copyright field, and the rest, each line
+# indented by a space and each blank line a " .", the licence.
+file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE notice REGEX "^Copyright \\(c\\) ")
+string(REGEX REPLACE "^Copyright \\(c\\) " "" copyright_holders "${notice}")
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
+string(REGEX REPLACE "^.*Copyright \\(c\\) [^\n]*\n\n" "" licence "${licence}")
+string(STRIP "${licence}" licence)
+string(REPLACE "\n\n" "\n.\n" licence "${licence}")
+string(REPLACE "\n" "\n " licence "${licence}")
+file(CONFIGURE OUTPUT copyright @ONLY CONTENT [=[
+Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: @PROJECT_NAME@
+Upstream-Contact: @PACKAGE_MAINTAINER@
+
+Files: *
+Copyright: @copyright_holders@
+License: MIT
+
+License: MIT
+ @licence@
+]=])
+
+add_custom_target(package_files ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
+	DESTINATION ${docdir} COMPONENT deb EXCLUDE_FROM_ALL)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
+	DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/licenses/${PROJECT_NAME}
+	COMPONENT rpm EXCLUDE_FROM_ALL)
+
+set(CPACK_GENERATOR DEB RPM)
+set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
+set(CPACK_PACKAGE_VENDOR "sum3 and minus7 developers")
+set(CPACK_PACKAGE_CONTACT ${PACKAGE_MAINTAINER})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "interactive programs that add three integers or subtract seven")
+set(CPACK_PACKAGE_DESCRIPTION [=[
+Two small console programs that ask for integers at a prompt and print a
+result sentence.  sum3 asks for three integers and prints their sum; minus7
+asks for one integer and prints it less 7.
+.
+Replies are read as the %d conversion of scanf reads them, from a
+terminal, a pipe or a file.  Values beyond the 32-bit range are clamped,
+arithmetic wraps, prompts show even when output goes into a pipe, and a
+failed read or write is reported with exit status 1.  As with other
+filters, a reader that goes away ends the program with SIGPIPE, unless
+SIGPIPE is ignored, when the failed write gives status 1 too.]=])
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_STRIP_FILES ON)
+# The same bytes whatever the umask of whoever packs.
+find_program(STRIP_NONDETERMINISM strip-nondeterminism)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/fix-modes.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/normalize-deb.cmake)
+
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${PACKAGE_MAINTAINER})
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
+# The RPM's Requires come from rpmbuild's look at the programs' libc.so.6.
+set(CPACK_RPM_PACKAGE_LICENSE MIT)
+set(CPACK_RPM_PACKAGE_GROUP "Applications/Text")
+set(CPACK_RPM_PACKAGE_RELEASE 1)
+set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
+# Paragraphs are apart by a line with a dot in Debian's descriptions and by
+# an empty line in RPM's.
+string(REPLACE "\n.\n" "\n\n" CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+set(CPACK_RPM_USER_FILELIST
+	"%license /usr/${CMAKE_INSTALL_DATAROOTDIR}/licenses/${PROJECT_NAME}/LICENSE")
+set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
+	/usr/share/man /usr/share/man/man1 /usr/share/licenses)
+# Time stamps and the build host from SOURCE_DATE_EPOCH, not from this
+# machine, and no build-id links, which would tie the package to others.
+set(CPACK_RPM_SPEC_MORE_DEFINE "%define use_source_date_epoch_as_buildtime 1
+%define clamp_mtime_to_source_date_epoch 1
+%define _buildhost reproducible
+%define _build_id_links none
+%define packager ${PACKAGE_MAINTAINER}")
+
+# The source release holds the tracked files under one top folder, and the
+# date that SOURCE_DATE_EPOCH comes from where there is no git.
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION})
+set(source_stage ${CMAKE_CURRENT_BINARY_DIR}/source-release)
+set(CPACK_SOURCE_INSTALLED_DIRECTORIES "${source_stage};/")
+
+# Read by cpack for each generator: which install components go in, and,
+# for the source release, the staging of its files.
+set(GIT_EXECUTABLE ${GIT_EXECUTABLE})
+configure_file(${CMAKE_CURRENT_LIST_DIR}/cpack-project.cmake.in cpack-project.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/cpack-project.cmake)
+include(CPack)
