@@ -242,7 +242,14 @@ TEST(Package, DebianPassesLintianWithEveryTag)
 	                      {.args = {"--pedantic", "--display-info", "--display-experimental",
 	                                "--fail-on", "pedantic", deb}});
 	EXPECT_EQ(o.exit_code, 0) << o.err;
-	EXPECT_EQ(o.out, "");
+	std::string expected;
+#ifdef PRINTF_NOT_FORTIFIED
+	// The one protection this compiler cannot give, as the hardening test
+	// says; the packages that ship are built with GCC.
+	expected = "I: sum3-minus7: hardening-no-fortify-functions [usr/bin/minus7]\n"
+	           "I: sum3-minus7: hardening-no-fortify-functions [usr/bin/sum3]\n";
+#endif
+	EXPECT_EQ(o.out, expected);
 }
 
 TEST(Package, RpmHoldsTheProgramsPagesAndLicenceAndRunsWhenUnpacked)
