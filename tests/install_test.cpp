@@ -243,9 +243,10 @@ TEST(Package, DebianPassesLintianWithEveryTag)
 	                                "--fail-on", "pedantic", deb}});
 	EXPECT_EQ(o.exit_code, 0) << o.err;
 	std::string expected;
-#ifdef PRINTF_NOT_FORTIFIED
-	// The one protection this compiler cannot give, as the hardening test
-	// says; the packages that ship are built with GCC.
+#if !defined(HARDENED) || defined(PRINTF_NOT_FORTIFIED)
+	// printf is not fortified where the build does not optimise, or where
+	// the compiler cannot, as the hardening test says; the packages that
+	// ship are built optimised, with GCC.
 	expected = "I: sum3-minus7: hardening-no-fortify-functions [usr/bin/minus7]\n"
 	           "I: sum3-minus7: hardening-no-fortify-functions [usr/bin/sum3]\n";
 #endif
