@@ -7,22 +7,13 @@
 #include <cstdint>
 #include <cstdio>
 
-// The white space that scanf skips in the C locale, spelled out rather
-// than asked of isspace(), so that no locale can widen it.
+// The white space that scanf skips in the C locale, the space and the
+// controls from tab to carriage return, spelled out rather than asked of
+// isspace(), so that no locale can widen it.
 constexpr bool
 is_c_space(int c)
 {
-	switch (c) {
-	case ' ':
-	case '\t':
-	case '\n':
-	case '\v':
-	case '\f':
-	case '\r':
-		return true;
-	default:
-		return false;
-	}
+	return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
 constexpr bool
