@@ -129,7 +129,6 @@ set(CPACK_SOURCE_INSTALLED_DIRECTORIES "${source_stage};/")
 
 # Read by cpack for each generator: which install components go in, and,
 # for the source release, the staging of its files.
-set(GIT_EXECUTABLE ${GIT_EXECUTABLE})
 configure_file(${CMAKE_CURRENT_LIST_DIR}/cpack-project.cmake.in cpack-project.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/cpack-project.cmake)
 include(CPack)

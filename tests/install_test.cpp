@@ -60,6 +60,14 @@ tool(const std::string &program, const std::vector<std::string> &args, Run how =
 	return o.out;
 }
 
+std::string
+contents_of(const fs::path &file)
+{
+	std::ifstream in(file, std::ios::binary);
+	EXPECT_TRUE(in.good()) << "cannot read " << file;
+	return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 void
 expect_programs_work(const fs::path &bindir)
 {
@@ -97,9 +105,7 @@ TEST(Configure, KeepsTheUsersFlagsAndHardensEveryOptimisedConfiguration)
 		                                 "-DCMAKE_BUILD_TYPE=" + c.type};
 		args.insert(args.end(), c.options.begin(), c.options.end());
 		tool(CMAKE_PATH, args);
-		std::ifstream in(build.path() / "compile_commands.json");
-		const std::string commands((std::istreambuf_iterator<char>(in)),
-		                           std::istreambuf_iterator<char>());
+		const std::string commands = contents_of(build.path() / "compile_commands.json");
 		const std::size_t at = commands.find("sum3/main.cpp");
 		ASSERT_NE(at, std::string::npos) << "no compile command for sum3";
 		const std::size_t start = commands.rfind("\"command\"", at);
@@ -171,14 +177,6 @@ package(const std::string &generator, const fs::path &dir, const std::string &ex
 	const std::string config = BUILD_DIR "/CPackConfig.cmake";
 	tool(CPACK_PATH, {"--config", config, "-G", generator, "-B", dir});
 	return made(dir, extension);
-}
-
-std::string
-contents_of(const fs::path &file)
-{
-	std::ifstream in(file, std::ios::binary);
-	EXPECT_TRUE(in.good()) << "cannot read " << file;
-	return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // The lines of text, sorted.
