@@ -47,14 +47,17 @@ number(double v, int digits)
 	return buf;
 }
 
-// The value at quantile q of v, by nearest rank.
+// The value at quantile q of v, interpolated between the two nearest ranks,
+// so that the quartiles of a few runs are not the median or an end.
 double
 quantile(std::vector<double> v, double q)
 {
 	std::sort(v.begin(), v.end());
-	const auto rank =
-	        static_cast<std::size_t>(std::lround(q * static_cast<double>(v.size() - 1)));
-	return v[rank];
+	const double position = q * static_cast<double>(v.size() - 1);
+	const auto below = static_cast<std::size_t>(std::floor(position));
+	const std::size_t above = std::min(below + 1, v.size() - 1);
+	const double weight = position - static_cast<double>(below);
+	return v[below] + weight * (v[above] - v[below]);
 }
 
 struct Spread {
@@ -103,16 +106,18 @@ run_checked(const std::string &program, const Run &how)
 }
 
 // Instructions executed by one run, start-up and exit included, as
-// callgrind counts them: the same on a busy machine as on an idle one.
+// callgrind counts them: the same on a busy machine as on an idle one.  The
+// environment is emptied, since the C library's start-up walks every
+// variable in it, and a count should not depend on whose shell ran it.
 double
 instructions(const std::string &program, const std::vector<Piece> &input,
              Source source = Source::pipe)
 {
-	const Outcome o = run_checked(
-	        VALGRIND,
-	        {.input = input,
-	         .source = source,
-	         .args = {"--tool=callgrind", "--callgrind-out-file=/dev/null", program}});
+	const Outcome o =
+	        run_checked(ENV_COMMAND, {.input = input,
+	                                  .source = source,
+	                                  .args = {"-i", VALGRIND, "--tool=callgrind",
+	                                           "--callgrind-out-file=/dev/null", program}});
 	std::smatch m;
 	if (!std::regex_search(o.err, m, std::regex(R"(Collected : (\d+))")))
 		fail("no count from callgrind for " + program + ":\n" + o.err);
