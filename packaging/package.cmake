@@ -4,42 +4,20 @@
 #   cmake --workflow --preset package   both packages
 #   cmake --workflow --preset source    sum3-minus7-<version>.tar.gz
 
-# Time stamps in the packages come from SOURCE_DATE_EPOCH: the caller's,
-# else the last commit's time, else the time recorded in a source release.
-set(recorded_date ${PROJECT_SOURCE_DIR}/SOURCE_DATE_EPOCH)
-if(DEFINED ENV{SOURCE_DATE_EPOCH})
-	set(SOURCE_DATE_EPOCH $ENV{SOURCE_DATE_EPOCH})
-elseif(EXISTS ${PROJECT_SOURCE_DIR}/.git)
-	find_package(Git QUIET)
-	if(Git_FOUND)
-		execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --format=%ct
-			WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-			OUTPUT_VARIABLE SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE
-			ERROR_QUIET)
-	endif()
-elseif(EXISTS ${recorded_date})
-	file(STRINGS ${recorded_date} SOURCE_DATE_EPOCH LIMIT_COUNT 1)
-endif()
-if(NOT SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")
-	string(TIMESTAMP SOURCE_DATE_EPOCH "%s" UTC)
-	message(STATUS "No SOURCE_DATE_EPOCH, git or recorded date: packages are stamped now")
-endif()
-set(ENV{SOURCE_DATE_EPOCH} ${SOURCE_DATE_EPOCH})
-
 set(PACKAGE_MAINTAINER "sum3 and minus7 developers <developers@sum3-minus7.invalid>"
 	CACHE STRING "Maintainer of the packages: a name and <address>")
 set(docdir ${CMAKE_INSTALL_DATAROOTDIR}/doc/${PROJECT_NAME})
 
 # The Debian package is native: the project packages itself, so its
 # version is the project's, and its changelog is changelog.gz.
-string(TIMESTAMP changelog_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
-file(CONFIGURE OUTPUT changelog @ONLY CONTENT [=[
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/changelog.in [=[
 @PROJECT_NAME@ (@PROJECT_VERSION@) unstable; urgency=medium
 
   * Release @PROJECT_VERSION@ of sum3 and minus7.
 
- -- @PACKAGE_MAINTAINER@  @changelog_date@
+ -- @PACKAGE_MAINTAINER@  @CHANGELOG_DATE@
 ]=])
+add_dated_file(${CMAKE_CURRENT_BINARY_DIR}/changelog ${CMAKE_CURRENT_BINARY_DIR}/changelog.in)
 add_gzipped(${CMAKE_CURRENT_BINARY_DIR}/changelog.gz ${CMAKE_CURRENT_BINARY_DIR}/changelog)
 
 # The machine-readable copyright file, its licence text taken from LICENSE:
@@ -76,13 +54,13 @@ set(CPACK_GENERATOR DEB RPM)
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VENDOR "sum3 and minus7 developers")
 set(CPACK_PACKAGE_CONTACT ${PACKAGE_MAINTAINER})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "interactive programs that add three integers or subtract seven")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Interactive programs that add three integers or subtract seven")
 set(CPACK_PACKAGE_DESCRIPTION [=[
 Two small console programs that ask for integers at a prompt and print a
 result sentence.  sum3 asks for three integers and prints their sum; minus7
 asks for one integer and prints it less 7.
 .
-Replies are read as the %d conversion of scanf reads them, from a
+Replies are read as the C library's %d conversion reads them, from a
 terminal, a pipe or a file.  Values beyond the 32-bit range are clamped,
 arithmetic wraps, prompts show even when output goes into a pipe, and a
 failed read or write is reported with exit status 1.  As with other
@@ -91,7 +69,6 @@ SIGPIPE is ignored, when the failed write gives status 1 too.]=])
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 # The same bytes whatever the umask of whoever packs.
-find_program(STRIP_NONDETERMINISM strip-nondeterminism)
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/fix-modes.cmake)
 set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/normalize-deb.cmake)
 
@@ -105,6 +82,9 @@ set(CPACK_RPM_PACKAGE_LICENSE MIT)
 set(CPACK_RPM_PACKAGE_GROUP "Applications/Text")
 set(CPACK_RPM_PACKAGE_RELEASE 1)
 set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
+# Nothing in it may move: the programs' pages and licence have fixed places.
+set(CPACK_PACKAGE_RELOCATABLE OFF)
+set(CPACK_RPM_PACKAGE_RELOCATABLE OFF)
 # Paragraphs are apart by a line with a dot in Debian's descriptions and by
 # an empty line in RPM's.
 string(REPLACE "\n.\n" "\n\n" CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
