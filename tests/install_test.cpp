@@ -6,67 +6,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 #include "process.h"
 #include "texts.h"
+#include "tools.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 // Builds that the tests make of their own take the suite's compiler.
 const std::string suites_compiler = "-DCMAKE_CXX_COMPILER=" CXX_COMPILER;
-
-// A new empty folder, removed at the end of the test.
-class TempDir {
-public:
-	TempDir()
-	{
-		std::string pattern = ::testing::TempDir() + "install-XXXXXX";
-		if (mkdtemp(pattern.data()) == nullptr)
-			ADD_FAILURE() << "mkdtemp failed";
-		path_ = pattern;
-	}
-	~TempDir()
-	{
-		std::error_code ignored;
-		fs::remove_all(path_, ignored);
-	}
-	TempDir(const TempDir &) = delete;
-	TempDir &operator=(const TempDir &) = delete;
-	const fs::path &path() const
-	{
-		return path_;
-	}
-
-private:
-	fs::path path_;
-};
-
-// Runs a tool to its end and fails the test if it did not succeed.
-std::string
-tool(const std::string &program, const std::vector<std::string> &args, Run how = {})
-{
-	how.args = args;
-	const Outcome o = run(program, how);
-	EXPECT_EQ(o.exit_code, 0) << program << " failed: " << o.out << o.err;
-	return o.out;
-}
-
-std::string
-contents_of(const fs::path &file)
-{
-	std::ifstream in(file, std::ios::binary);
-	EXPECT_TRUE(in.good()) << "cannot read " << file;
-	return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void
 expect_programs_work(const fs::path &bindir)
@@ -129,6 +82,19 @@ TEST(Install, PutsProgramsAndManualPagesUnderPrefixAndDestdir)
 	expect_programs_work(root / "bin");
 }
 
+// The text with each run of white space made one space.
+std::string
+folded(const std::string &text)
+{
+	std::string out;
+	for (const char c : text)
+		if (c != ' ' && c != '\n' && c != '\t')
+			out += c;
+		else if (!out.empty() && out.back() != ' ')
+			out += ' ';
+	return out;
+}
+
 TEST(ManualPages, RenderWithoutWarningsAndQuoteTheProgramsTexts)
 {
 	// The header's footer, from the project's one version.
@@ -147,27 +113,20 @@ TEST(ManualPages, RenderWithoutWarningsAndQuoteTheProgramsTexts)
 	};
 	for (const Page &page : pages) {
 		SCOPED_TRACE(page.path);
+		// man renders at the width of the terminal it was started from, even
+		// into a pipe, and justifies or breaks a line anywhere: the width is
+		// fixed, and white space folded on both sides.
 		const Outcome o =
-		        run(MAN_PATH, {.args = {"--warnings", "-E", "UTF-8", "-l", page.path}});
+		        run("/usr/bin/env", {.args = {"MANWIDTH=80", MAN_PATH, "--warnings", "-E",
+		                                      "UTF-8", "-l", page.path}});
 		EXPECT_EQ(o.exit_code, 0);
 		EXPECT_EQ(o.err, "");
+		const std::string text = folded(o.out);
 		for (const std::string &quote : page.quotes)
-			EXPECT_NE(o.out.find(quote), std::string::npos) << "no \"" << quote << "\"";
+			EXPECT_NE(text.find(folded(quote)), std::string::npos)
+			        << "no \"" << quote << "\" in:\n"
+			        << o.out;
 	}
-}
-
-// The one file with the given extension that cpack made in dir.
-fs::path
-made(const fs::path &dir, const std::string &extension)
-{
-	fs::path found;
-	for (const fs::directory_entry &e : fs::directory_iterator(dir))
-		if (e.path().extension() == extension) {
-			EXPECT_TRUE(found.empty()) << "more than one " << extension;
-			found = e.path();
-		}
-	EXPECT_FALSE(found.empty()) << "cpack made no " << extension;
-	return found;
 }
 
 // Makes the packages of generator from the suite's own build into dir.
@@ -177,25 +136,6 @@ package(const std::string &generator, const fs::path &dir, const std::string &ex
 	const std::string config = BUILD_DIR "/CPackConfig.cmake";
 	tool(CPACK_PATH, {"--config", config, "-G", generator, "-B", dir});
 	return made(dir, extension);
-}
-
-// The lines of text, sorted.
-std::vector<std::string>
-sorted_lines(const std::string &text)
-{
-	std::vector<std::string> lines;
-	for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos;
-	     at = end + 1)
-		lines.push_back(text.substr(at, end - at));
-	std::sort(lines.begin(), lines.end());
-	return lines;
-}
-
-// Runs a command line with sh, for what needs a pipe.
-std::string
-shell(const std::string &command, const std::string &directory = "")
-{
-	return tool("/bin/sh", {"-c", command}, {.directory = directory});
 }
 
 TEST(Package, DebianHoldsTheProgramsPagesAndLicenceAndRunsWhenUnpacked)
@@ -216,6 +156,10 @@ TEST(Package, DebianHoldsTheProgramsPagesAndLicenceAndRunsWhenUnpacked)
 	EXPECT_NE(tool(DPKG_DEB_PATH, {"--field", deb, "Depends"}).find("libc6 (>= "),
 	          std::string::npos);
 	EXPECT_NE(tool(DPKG_DEB_PATH, {"--field", deb, "Maintainer"}).find('<'), std::string::npos);
+	// The name the README tells users to install.
+	std::string arch = tool(DPKG_DEB_PATH, {"--field", deb, "Architecture"});
+	arch.pop_back();
+	EXPECT_EQ(deb.filename(), "sum3-minus7_" PROJECT_VERSION "_" + arch + ".deb");
 
 	const fs::path root = out.path() / "root";
 	tool(DPKG_DEB_PATH, {"--extract", deb, root});
@@ -224,6 +168,11 @@ TEST(Package, DebianHoldsTheProgramsPagesAndLicenceAndRunsWhenUnpacked)
 	EXPECT_NE(copyright.find("\nLicense: MIT\n Permission is hereby granted"),
 	          std::string::npos)
 	        << copyright;
+	// lintian lets through what a strict reader of the format refuses.
+	tool(PYTHON3_PATH, {"-c",
+	                    "import sys, debian.copyright\n"
+	                    "debian.copyright.Copyright(open(sys.argv[1]), strict=True)",
+	                    root / "usr/share/doc/sum3-minus7/copyright"});
 	const std::string changelog =
 	        tool("/bin/gzip", {"-dc", root / "usr/share/doc/sum3-minus7/changelog.gz"});
 	EXPECT_EQ(changelog.rfind("sum3-minus7 (" PROJECT_VERSION ") ", 0), 0) << changelog;
@@ -236,9 +185,11 @@ TEST(Package, DebianPassesLintianWithEveryTag)
 	const TempDir out;
 	const fs::path deb = package("DEB", out.path(), ".deb");
 	ASSERT_FALSE(deb.empty());
-	const Outcome o = run(LINTIAN_PATH,
-	                      {.args = {"--pedantic", "--display-info", "--display-experimental",
-	                                "--fail-on", "pedantic", deb}});
+	// lintian leaves files in TMPDIR: they go with the test's folder.
+	const Outcome o = run("/usr/bin/env",
+	                      {.args = {"TMPDIR=" + out.path().string(), LINTIAN_PATH, "--pedantic",
+	                                "--display-info", "--display-experimental", "--fail-on",
+	                                "pedantic", deb}});
 	EXPECT_EQ(o.exit_code, 0) << o.err;
 	std::string expected;
 #if !defined(HARDENED) || defined(PRINTF_NOT_FORTIFIED)
@@ -260,6 +211,12 @@ TEST(Package, RpmHoldsTheProgramsPagesAndLicenceAndRunsWhenUnpacked)
 	const std::string query = tool(RPM_PATH, {"--query", "--package", "--queryformat",
 	                                          "%{NAME} %{VERSION} %{LICENSE} %{GROUP}", rpm});
 	EXPECT_EQ(query, "sum3-minus7 " PROJECT_VERSION " MIT Applications/Text");
+	// Nothing in it may be moved, and its name is the one the README gives.
+	EXPECT_EQ(tool(RPM_PATH, {"--query", "--package", "--queryformat", "%{PREFIXES}", rpm}),
+	          "(none)");
+	const std::string arch =
+	        tool(RPM_PATH, {"--query", "--package", "--queryformat", "%{ARCH}", rpm});
+	EXPECT_EQ(rpm.filename(), "sum3-minus7-" PROJECT_VERSION "-1." + arch + ".rpm");
 	const std::string requires_ = tool(RPM_PATH, {"--query", "--package", "--requires", rpm});
 	EXPECT_NE(requires_.find("libc.so.6(GLIBC_2.34)(64bit)"), std::string::npos) << requires_;
 	const std::string licences =
@@ -281,47 +238,12 @@ TEST(Package, RpmHoldsTheProgramsPagesAndLicenceAndRunsWhenUnpacked)
 	EXPECT_TRUE(fs::is_regular_file(root / "usr/share/man/man1/sum3.1.gz"));
 }
 
-// Two builds of the same sources, in two folders, at two times, under two
-// umasks, make the same bytes.
-TEST(Package, TwoBuildsMakeTheSameProgramsPagesAndPackages)
-{
-	const TempDir first;
-	const TempDir second;
-	const std::pair<const TempDir *, int> builds[] = {{&first, 022}, {&second, 077}};
-	for (const auto &[dir, mask] : builds) {
-		if (dir == &second)
-			sleep(2);
-		const std::string build = dir->path() / "build";
-		tool(CMAKE_PATH,
-		     {"-S", SOURCE_DIR, "-B", build, "-G", "Ninja", "-DBUILD_TESTING=OFF",
-		      "-DCMAKE_BUILD_TYPE=Release", suites_compiler},
-		     {.umask = mask});
-		tool(CMAKE_PATH, {"--build", build}, {.umask = mask});
-		tool(CPACK_PATH, {"-G", "DEB;RPM"}, {.directory = build, .umask = mask});
-	}
-	const fs::path a = first.path() / "build";
-	const fs::path b = second.path() / "build";
-	const std::vector<fs::path> outputs = {"sum3",
-	                                       "minus7",
-	                                       "sum3.1.gz",
-	                                       "minus7.1.gz",
-	                                       made(a, ".deb").filename(),
-	                                       made(a, ".rpm").filename()};
-	for (const fs::path &file : outputs) {
-		SCOPED_TRACE(file);
-		const std::string bytes = contents_of(a / file);
-		EXPECT_FALSE(bytes.empty());
-		EXPECT_TRUE(bytes == contents_of(b / file))
-		        << file << " differs between the builds";
-	}
-}
-
-// The source release holds the tracked files, and the date its packages
-// are stamped with, under one top folder, and builds where there is no git.
-TEST(SourceRelease, HoldsTheTrackedFilesAndBuildsWithoutGit)
+// The source release holds the last commit, and the date its packages are
+// stamped with, under one top folder, and builds where there is no git.
+TEST(SourceRelease, HoldsTheLastCommitAndBuildsWithoutGit)
 {
 	if (!fs::exists(SOURCE_DIR "/.git"))
-		GTEST_SKIP() << "not in a git clone: there are no tracked files to compare with";
+		GTEST_SKIP() << "not in a git clone: there is no commit to compare with";
 	const TempDir out;
 	tool(CPACK_PATH, {"--config", BUILD_DIR "/CPackSourceConfig.cmake", "-B", out.path()});
 	const fs::path tarball = out.path() / "sum3-minus7-" PROJECT_VERSION ".tar.gz";
@@ -330,7 +252,8 @@ TEST(SourceRelease, HoldsTheTrackedFilesAndBuildsWithoutGit)
 	const std::string top = "sum3-minus7-" PROJECT_VERSION "/";
 	std::vector<std::string> expected = {top + "SOURCE_DATE_EPOCH"};
 	for (const std::string &file :
-	     sorted_lines(tool(GIT_PATH, {"ls-files"}, {.directory = SOURCE_DIR})))
+	     sorted_lines(tool(GIT_PATH, {"ls-tree", "-r", "--name-only", "HEAD"},
+	                       {.directory = SOURCE_DIR})))
 		expected.push_back(top + file);
 	std::sort(expected.begin(), expected.end());
 	std::vector<std::string> packed;
@@ -342,9 +265,202 @@ TEST(SourceRelease, HoldsTheTrackedFilesAndBuildsWithoutGit)
 	tool("/bin/tar", {"-xzf", tarball, "-C", out.path()});
 	const fs::path unpacked = out.path() / top;
 	ASSERT_FALSE(fs::exists(unpacked / ".git"));
+	EXPECT_EQ(contents_of(unpacked / "SOURCE_DATE_EPOCH"),
+	          tool(GIT_PATH, {"log", "-1", "--format=%ct"}, {.directory = SOURCE_DIR}));
 	tool(CMAKE_PATH, {"--preset", "release", suites_compiler}, {.directory = unpacked});
 	tool(CMAKE_PATH, {"--build", unpacked / "build/release"});
 	expect_programs_work(unpacked / "build/release");
 }
+
+// A clone of the sources' last commit, configured for the release alone.
+struct Clone {
+	TempDir dir;
+	fs::path source = dir.path() / "source";
+	fs::path build = dir.path() / "build";
+	Clone()
+	{
+		tool(GIT_PATH, {"clone", "--quiet", "--no-hardlinks", SOURCE_DIR, source});
+		tool(CMAKE_PATH, {"-S", source, "-B", build, "-G", "Ninja", "-DBUILD_TESTING=OFF",
+		                  "-DCMAKE_BUILD_TYPE=Release", suites_compiler});
+	}
+	// Commits a change with the committer's time given.
+	void commit(const std::string &time) const
+	{
+		std::ofstream(source / "README.md", std::ios::app) << "A new line.\n";
+		tool("/usr/bin/env",
+		     {"GIT_COMMITTER_DATE=@" + time, "GIT_AUTHOR_DATE=@" + time, GIT_PATH, "-C",
+		      source, "-c", "user.name=Tests", "-c", "user.email=tests@sum3-minus7.invalid",
+		      "commit", "--quiet", "-a", "-m", "A change"});
+	}
+};
+
+TEST(SourceRelease, LeavesOutAndWarnsOfUncommittedChanges)
+{
+	if (!fs::exists(SOURCE_DIR "/.git"))
+		GTEST_SKIP() << "not in a git clone: there is no commit to compare with";
+	const Clone clone;
+	const std::string committed = contents_of(clone.source / "README.md");
+	std::ofstream(clone.source / "README.md", std::ios::app) << "Not committed.\n";
+	const Outcome o = run(CPACK_PATH, {.args = {"--config", "CPackSourceConfig.cmake"},
+	                                   .directory = clone.build});
+	EXPECT_EQ(o.exit_code, 0) << o.out << o.err;
+	EXPECT_NE((o.out + o.err).find("not committed and not in it"), std::string::npos)
+	        << o.out << o.err;
+	EXPECT_EQ(shell("tar -xzOf sum3-minus7-" PROJECT_VERSION
+	                ".tar.gz sum3-minus7-" PROJECT_VERSION "/README.md",
+	                clone.build),
+	          committed);
+}
+
+// The README's way to make the .deb alone, in a build tree made before the
+// last commit, stamps that commit's date; without the build, cpack says so.
+TEST(Package, AnExistingBuildTreeTakesTheNewCommitsDate)
+{
+	if (!fs::exists(SOURCE_DIR "/.git"))
+		GTEST_SKIP() << "not in a git clone: there is no commit to make";
+	const Clone clone;
+	tool("/usr/bin/env", {"-u", "SOURCE_DATE_EPOCH", CMAKE_PATH, "--build", clone.build});
+	clone.commit("1700000000");
+	const Outcome stale =
+	        run("/usr/bin/env", {.args = {"-u", "SOURCE_DATE_EPOCH", CPACK_PATH, "-G", "DEB"},
+	                             .directory = clone.build});
+	EXPECT_NE(stale.exit_code, 0);
+	EXPECT_NE(stale.err.find("build them again first"), std::string::npos) << stale.err;
+	EXPECT_TRUE(fs::is_empty(clone.build / "_CPack_Packages") ||
+	            !fs::exists(clone.build / "_CPack_Packages"));
+
+	tool("/usr/bin/env", {"-u", "SOURCE_DATE_EPOCH", CMAKE_PATH, "--build", clone.build});
+	tool("/usr/bin/env", {"-u", "SOURCE_DATE_EPOCH", CPACK_PATH, "-G", "DEB"},
+	     {.directory = clone.build});
+	const fs::path deb = made(clone.build, ".deb");
+	const fs::path root = clone.dir.path() / "root";
+	tool(DPKG_DEB_PATH, {"--extract", deb, root});
+	const std::string changelog =
+	        tool("/bin/gzip", {"-dc", root / "usr/share/doc/sum3-minus7/changelog.gz"});
+	EXPECT_NE(changelog.find("  Tue, 14 Nov 2023 22:13:20 +0000\n"), std::string::npos)
+	        << changelog;
+}
+
+// Packing on a machine that lacks a tool stops before anything is made, and
+// names the Debian package to install.
+TEST(Package, NamesEachMissingToolsPackageAndMakesNothing)
+{
+	struct Missing {
+		std::string program;
+		std::string package;
+		std::string generator;
+	};
+	const std::vector<Missing> table = {
+	        {"dpkg-shlibdeps", "dpkg-dev", "DEB"},
+	        {"file", "file", "DEB"},
+	        {"strip-nondeterminism", "strip-nondeterminism", "DEB"},
+	        {"rpmbuild", "rpm", "RPM"},
+	};
+	for (const Missing &m : table) {
+		SCOPED_TRACE(m.program);
+		// A PATH with every program of this machine's but one.
+		const TempDir out;
+		const fs::path bin = out.path() / "bin";
+		fs::create_directory(bin);
+		for (const char *dir : {"/usr/local/bin", "/usr/bin", "/bin"}) {
+			std::error_code ignored;
+			for (const fs::directory_entry &e : fs::directory_iterator(dir, ignored))
+				if (e.path().filename() != m.program)
+					fs::create_symlink(e.path(), bin / e.path().filename(),
+					                   ignored);
+		}
+		const fs::path packages = out.path() / "packages";
+		const Outcome o =
+		        run("/usr/bin/env", {.args = {"PATH=" + bin.string(), CPACK_PATH,
+		                                      "--config", BUILD_DIR "/CPackConfig.cmake",
+		                                      "-G", m.generator, "-B", packages}});
+		EXPECT_NE(o.exit_code, 0);
+		EXPECT_NE(o.err.find("install the Debian package " + m.package + "."),
+		          std::string::npos)
+		        << o.out << o.err;
+		std::vector<fs::path> left;
+		for (const fs::directory_entry &e : fs::directory_iterator(packages))
+			if (e.is_regular_file())
+				left.push_back(e.path());
+		EXPECT_EQ(left, std::vector<fs::path>{}) << "a package half made";
+	}
+}
+
+// A distribution builds with its own flags, and runs the programs' tests:
+// those flags reach the compiler as given, nothing is defined twice, and
+// the build and the tests pass with warnings as errors.
+struct Flags {
+	std::string cxx;
+	std::string linker;
+};
+
+struct Distribution {
+	std::string name;
+	std::string build_type;
+	Flags (*flags)();
+	std::string fortify; // the one _FORTIFY_SOURCE that sum3's command holds
+};
+
+std::string
+dpkg_buildflags(const std::string &which)
+{
+	std::string flags = tool("/usr/bin/env", {"DEB_BUILD_MAINT_OPTIONS=hardening=+all",
+	                                          DPKG_BUILDFLAGS_PATH, "--get", which});
+	flags.pop_back();
+	return flags;
+}
+
+// debhelper's: CPPFLAGS go with CXXFLAGS, and the build type is None.
+Flags
+debian()
+{
+	return {dpkg_buildflags("CXXFLAGS") + " " + dpkg_buildflags("CPPFLAGS"),
+	        dpkg_buildflags("LDFLAGS")};
+}
+
+Flags
+fedora()
+{
+	return {"-O2 -flto=auto -D_FORTIFY_SOURCE=3 -D_GLIBCXX_ASSERTIONS "
+	        "-fstack-clash-protection -fcf-protection",
+	        "-Wl,-z,relro -Wl,-z,now"};
+}
+
+class DistributionsFlags : public ::testing::TestWithParam<Distribution> {};
+
+TEST_P(DistributionsFlags, AreKeptAndTheProgramsTestsPass)
+{
+	const Distribution &d = GetParam();
+	const Flags flags = d.flags();
+	const TempDir dir;
+	const fs::path build = dir.path() / "build";
+	tool(CMAKE_PATH, {"-S", SOURCE_DIR, "-B", build, "-G", "Ninja", suites_compiler,
+	                  "-DCMAKE_BUILD_TYPE=" + d.build_type, "-DCMAKE_CXX_FLAGS=" + flags.cxx,
+	                  "-DCMAKE_EXE_LINKER_FLAGS=" + flags.linker, "-DBUILD_TESTING=ON",
+	                  "-DPACKAGE_TESTS=OFF", "-DCMAKE_COMPILE_WARNING_AS_ERROR=ON"});
+	const std::string commands = contents_of(build / "compile_commands.json");
+	const std::size_t at = commands.find("sum3/main.cpp");
+	ASSERT_NE(at, std::string::npos) << "no compile command for sum3";
+	const std::size_t start = commands.rfind("\"command\"", at);
+	const std::string command = commands.substr(start, at - start);
+	EXPECT_NE(command.find(flags.cxx), std::string::npos) << command;
+	EXPECT_EQ(command.find("-U_FORTIFY_SOURCE"), std::string::npos) << command;
+	const std::size_t fortify = command.find("_FORTIFY_SOURCE");
+	EXPECT_EQ(command.substr(fortify - 2, d.fortify.size()), d.fortify) << command;
+	EXPECT_EQ(command.find("_FORTIFY_SOURCE", fortify + 1), std::string::npos) << command;
+
+	const Outcome built = run(CMAKE_PATH, {.args = {"--build", build}});
+	EXPECT_EQ(built.exit_code, 0) << built.out;
+	EXPECT_EQ(built.out.find("warning"), std::string::npos) << built.out;
+	const Outcome tested = run(CTEST_PATH, {.args = {"--test-dir", build, "-LE", "slow",
+	                                                 "--output-on-failure", "-j", "2"}});
+	EXPECT_EQ(tested.exit_code, 0) << tested.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+        Configure, DistributionsFlags,
+        ::testing::Values(Distribution{"Debian", "None", debian, "-D_FORTIFY_SOURCE=2"},
+                          Distribution{"Fedora", "Release", fedora, "-D_FORTIFY_SOURCE=3"}),
+        [](const ::testing::TestParamInfo<Distribution> &row) { return row.param.name; });
 
 } // namespace

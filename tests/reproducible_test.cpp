@@ -1,0 +1,209 @@
+// SPDX-FileCopyrightText: 2026 The sum3 and minus7 authors
+// SPDX-License-Identifier: MIT
+// Each input that could make a build differ, varied alone: the programs,
+// pages and packages come out the same bytes, or with the date that the
+// README says they take, and with the modes that lintian and rpmlint want.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <fstream>
+#include <iomanip>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "process.h"
+#include "tools.h"
+
+namespace {
+
+enum class Source {
+	tree,            // the sources the suite was built from
+	committed_later, // a clone whose last commit was made after it was written
+	release,         // a source release unpacked, with no git
+};
+
+struct Input {
+	std::string name;
+	Source source = Source::tree;
+	std::vector<std::string> environment{};
+	int umask = 022;
+	bool other_host = false;
+	std::string folder = "build";
+	long long date = 0; // the date the packages must carry; 0: the reference's bytes
+};
+
+constexpr long long author_time = 1400000000;
+constexpr long long committer_time = 1500000000;
+constexpr long long recorded_time = 1300000000;
+constexpr long long callers_time = 1600000000;
+
+// Configures, builds and packs source into build, every step with the
+// input's environment and umask, on the input's host.
+void
+build(const fs::path &source, const fs::path &build, const Input &input)
+{
+	std::vector<std::string> prefix;
+	if (input.other_host)
+		prefix = {"/usr/bin/unshare",
+		          "--user",
+		          "--map-root-user",
+		          "--uts",
+		          "/bin/sh",
+		          "-c",
+		          "hostname elsewhere.invalid && exec \"$@\"",
+		          "sh"};
+	prefix.insert(prefix.end(), {"/usr/bin/env", "-u", "SOURCE_DATE_EPOCH", "TZ=UTC"});
+	prefix.insert(prefix.end(), input.environment.begin(), input.environment.end());
+	const std::vector<std::vector<std::string>> steps = {
+	        {CMAKE_PATH, "-S", source, "-B", build, "-G", "Ninja", "-DBUILD_TESTING=OFF",
+	         "-DCMAKE_BUILD_TYPE=Release", "-DCMAKE_CXX_COMPILER=" CXX_COMPILER},
+	        {CMAKE_PATH, "--build", build},
+	        {CPACK_PATH, "-G", "DEB;RPM"},
+	};
+	fs::create_directories(build);
+	for (const std::vector<std::string> &step : steps) {
+		std::vector<std::string> args(prefix.begin() + 1, prefix.end());
+		args.insert(args.end(), step.begin(), step.end());
+		tool(prefix.front(), args, {.directory = build, .umask = input.umask});
+	}
+}
+
+std::string
+utc(long long seconds, const char *format)
+{
+	const std::time_t t = static_cast<std::time_t>(seconds);
+	std::tm tm{};
+	gmtime_r(&t, &tm);
+	std::ostringstream text;
+	text << std::put_time(&tm, format);
+	return text.str();
+}
+
+// The files that a build hands to users.
+std::vector<fs::path>
+outputs(const fs::path &build)
+{
+	return {build / "sum3",        build / "minus7",       build / "sum3.1.gz",
+	        build / "minus7.1.gz", build / "changelog.gz", build / "copyright",
+	        made(build, ".deb"),   made(build, ".rpm")};
+}
+
+void
+expect_modes_for_packages(const fs::path &build, const Input &input)
+{
+	const TempDir stage;
+	tool("/usr/bin/env",
+	     {"DESTDIR=" + stage.path().string(), CMAKE_PATH, "--install", build, "--prefix",
+	      "/usr"},
+	     {.umask = input.umask});
+	for (const fs::directory_entry &e : fs::recursive_directory_iterator(stage.path())) {
+		const fs::perms mode = e.status().permissions();
+		const bool program = e.path().parent_path().filename() == "bin";
+		const fs::perms wanted =
+		        e.is_directory() || program ? fs::perms(0755) : fs::perms(0644);
+		EXPECT_EQ(mode, wanted) << e.path() << " installed with another mode";
+	}
+	for (const std::string &line :
+	     sorted_lines(tool(DPKG_DEB_PATH, {"--contents", made(build, ".deb")}))) {
+		const std::string mode = line.substr(0, 10);
+		EXPECT_TRUE(mode == "drwxr-xr-x" || mode == "-rwxr-xr-x" || mode == "-rw-r--r--")
+		        << line;
+	}
+	for (const std::string &line : sorted_lines(tool(
+	             RPM_PATH, {"--query", "--package", "--queryformat",
+	                        "[%{FILEMODES:perms} %{FILENAMES}\n]", made(build, ".rpm")}))) {
+		const std::string mode = line.substr(0, 10);
+		EXPECT_TRUE(mode == "drwxr-xr-x" || mode == "-rwxr-xr-x" || mode == "-rw-r--r--")
+		        << line;
+	}
+}
+
+void
+expect_date(const fs::path &build, long long date)
+{
+	EXPECT_EQ(tool(RPM_PATH, {"--query", "--package", "--queryformat", "%{BUILDTIME}",
+	                          made(build, ".rpm")}),
+	          std::to_string(date));
+	const std::string changelog = tool("/bin/gzip", {"-dc", build / "changelog.gz"});
+	EXPECT_NE(changelog.find("  " + utc(date, "%a, %d %b %Y %H:%M:%S +0000") + "\n"),
+	          std::string::npos)
+	        << changelog;
+	const std::string page = contents_of(build / "sum3.1");
+	EXPECT_NE(page.find(".TH SUM3 1 " + utc(date, "%Y-%m-%d") + " "), std::string::npos);
+	const std::string data = tool("/bin/sh", {"-c",
+	                                          DPKG_DEB_PATH " --fsys-tarfile \"$1\" | tar "
+	                                                        "-tv --full-time --utc",
+	                                          "sh", made(build, ".deb")});
+	EXPECT_NE(data.find(utc(date, "%Y-%m-%d %H:%M:%S")), std::string::npos) << data;
+}
+
+class ReproducibleBuild : public ::testing::TestWithParam<Input> {};
+
+TEST_P(ReproducibleBuild, GivesTheSameBytesOrTheDocumentedDate)
+{
+	const Input &input = GetParam();
+	const bool clone = fs::exists(SOURCE_DIR "/.git");
+	if (input.source != Source::tree && !clone)
+		GTEST_SKIP() << "not in a git clone: there is no commit to start from";
+	if (input.other_host &&
+	    run("/usr/bin/unshare", {.args = {"--user", "--map-root-user", "--uts", "true"}})
+	                    .exit_code != 0)
+		GTEST_SKIP() << "this machine lets no one make a host name of their own";
+	const TempDir dir;
+	fs::path source = SOURCE_DIR;
+	if (input.source == Source::committed_later) {
+		source = dir.path() / "source";
+		tool(GIT_PATH, {"clone", "--quiet", "--no-hardlinks", SOURCE_DIR, source});
+		std::ofstream(source / "README.md", std::ios::app) << "A new line.\n";
+		tool("/usr/bin/env",
+		     {"GIT_AUTHOR_DATE=@" + std::to_string(author_time),
+		      "GIT_COMMITTER_DATE=@" + std::to_string(committer_time), GIT_PATH, "-C",
+		      source, "-c", "user.name=Tests", "-c", "user.email=tests@sum3-minus7.invalid",
+		      "commit", "--quiet", "-a", "-m", "A change"});
+	} else if (input.source == Source::release) {
+		source = dir.path() / "source";
+		fs::create_directory(source);
+		shell(GIT_PATH " -C " SOURCE_DIR " archive HEAD | tar -x -C \"" + source.string() +
+		      "\"");
+		std::ofstream(source / "SOURCE_DATE_EPOCH") << recorded_time << "\n";
+	}
+	const fs::path varied = dir.path() / "varied" / input.folder;
+	build(source, varied, input);
+	expect_modes_for_packages(varied, input);
+	if (input.date != 0) {
+		expect_date(varied, input.date);
+		return;
+	}
+	const fs::path reference = dir.path() / "reference" / "build";
+	build(source, reference, Input{});
+	const std::vector<fs::path> a = outputs(reference);
+	const std::vector<fs::path> b = outputs(varied);
+	for (std::size_t i = 0; i < a.size(); i++) {
+		SCOPED_TRACE(a[i].filename());
+		EXPECT_EQ(a[i].filename(), b[i].filename());
+		const std::string bytes = contents_of(a[i]);
+		EXPECT_FALSE(bytes.empty());
+		EXPECT_TRUE(bytes == contents_of(b[i])) << a[i].filename() << " differs";
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(
+        Package, ReproducibleBuild,
+        ::testing::Values(
+                Input{.name = "CallersSourceDateEpoch",
+                      .environment = {"SOURCE_DATE_EPOCH=" + std::to_string(callers_time)},
+                      .date = callers_time},
+                Input{.name = "CommitterTimeNotAuthorTime",
+                      .source = Source::committed_later,
+                      .date = committer_time},
+                Input{.name = "RecordedDateOfAnUnpackedRelease",
+                      .source = Source::release,
+                      .date = recorded_time},
+                Input{.name = "TimeZone", .environment = {"TZ=Pacific/Kiritimati"}},
+                Input{.name = "HostName", .other_host = true},
+                Input{.name = "Umask002", .umask = 002}, Input{.name = "Umask077", .umask = 077},
+                Input{.name = "BuildFolder", .folder = "another/folder/deeper"}),
+        [](const ::testing::TestParamInfo<Input> &row) { return row.param.name; });
+
+} // namespace

@@ -1,0 +1,74 @@
+// SPDX-FileCopyrightText: 2026 The sum3 and minus7 authors
+// SPDX-License-Identifier: MIT
+#include "tools.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+
+TempDir::TempDir()
+{
+	const char *tmpdir = getenv("TMPDIR");
+	std::string pattern = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
+	pattern += "/package-XXXXXX";
+	if (mkdtemp(pattern.data()) == nullptr)
+		ADD_FAILURE() << "mkdtemp failed";
+	path_ = pattern;
+}
+
+TempDir::~TempDir()
+{
+	std::error_code ignored;
+	fs::remove_all(path_, ignored);
+}
+
+std::string
+tool(const std::string &program, const std::vector<std::string> &args, Run how)
+{
+	how.args = args;
+	const Outcome o = run(program, how);
+	EXPECT_EQ(o.exit_code, 0) << program << " failed: " << o.out << o.err;
+	return o.out;
+}
+
+std::string
+shell(const std::string &command, const std::string &directory)
+{
+	return tool("/bin/sh", {"-c", command}, {.directory = directory});
+}
+
+std::string
+contents_of(const fs::path &file)
+{
+	std::ifstream in(file, std::ios::binary);
+	EXPECT_TRUE(in.good()) << "cannot read " << file;
+	return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string>
+sorted_lines(const std::string &text)
+{
+	std::vector<std::string> lines;
+	for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos;
+	     at = end + 1)
+		lines.push_back(text.substr(at, end - at));
+	std::sort(lines.begin(), lines.end());
+	return lines;
+}
+
+fs::path
+made(const fs::path &dir, const std::string &extension)
+{
+	fs::path found;
+	for (const fs::directory_entry &e : fs::directory_iterator(dir))
+		if (e.path().extension() == extension) {
+			EXPECT_TRUE(found.empty()) << "more than one " << extension;
+			found = e.path();
+		}
+	EXPECT_FALSE(found.empty()) << "no " << extension << " in " << dir;
+	return found;
+}
