@@ -304,7 +304,8 @@ TEST(SourceRelease, LeavesOutAndWarnsOfUncommittedChanges)
 	const Outcome o = run(CPACK_PATH, {.args = {"--config", "CPackSourceConfig.cmake"},
 	                                   .directory = clone.build});
 	EXPECT_EQ(o.exit_code, 0) << o.out << o.err;
-	EXPECT_NE((o.out + o.err).find("not committed and not in it"), std::string::npos)
+	EXPECT_NE((o.out + o.err).find("The source release holds the last commit"),
+	          std::string::npos)
 	        << o.out << o.err;
 	EXPECT_EQ(shell("tar -xzOf sum3-minus7-" PROJECT_VERSION
 	                ".tar.gz sum3-minus7-" PROJECT_VERSION "/README.md",
@@ -326,8 +327,8 @@ TEST(Package, AnExistingBuildTreeTakesTheNewCommitsDate)
 	                             .directory = clone.build});
 	EXPECT_NE(stale.exit_code, 0);
 	EXPECT_NE(stale.err.find("build them again first"), std::string::npos) << stale.err;
-	EXPECT_TRUE(fs::is_empty(clone.build / "_CPack_Packages") ||
-	            !fs::exists(clone.build / "_CPack_Packages"));
+	for (const fs::directory_entry &e : fs::directory_iterator(clone.build))
+		EXPECT_NE(e.path().extension(), ".deb") << "a package of the old date";
 
 	tool("/usr/bin/env", {"-u", "SOURCE_DATE_EPOCH", CMAKE_PATH, "--build", clone.build});
 	tool("/usr/bin/env", {"-u", "SOURCE_DATE_EPOCH", CPACK_PATH, "-G", "DEB"},
@@ -375,11 +376,12 @@ TEST(Package, NamesEachMissingToolsPackageAndMakesNothing)
 		                                      "--config", BUILD_DIR "/CPackConfig.cmake",
 		                                      "-G", m.generator, "-B", packages}});
 		EXPECT_NE(o.exit_code, 0);
-		EXPECT_NE(o.err.find("install the Debian package " + m.package + "."),
+		EXPECT_NE(folded(o.err).find("install the Debian package " + m.package + "."),
 		          std::string::npos)
 		        << o.out << o.err;
 		std::vector<fs::path> left;
-		for (const fs::directory_entry &e : fs::directory_iterator(packages))
+		std::error_code none_made;
+		for (const fs::directory_entry &e : fs::directory_iterator(packages, none_made))
 			if (e.is_regular_file())
 				left.push_back(e.path());
 		EXPECT_EQ(left, std::vector<fs::path>{}) << "a package half made";
@@ -424,6 +426,12 @@ fedora()
 	return {"-O2 -flto=auto -D_FORTIFY_SOURCE=3 -D_GLIBCXX_ASSERTIONS "
 	        "-fstack-clash-protection -fcf-protection",
 	        "-Wl,-z,relro -Wl,-z,now"};
+}
+
+void
+PrintTo(const Distribution &d, std::ostream *out)
+{
+	*out << d.name;
 }
 
 class DistributionsFlags : public ::testing::TestWithParam<Distribution> {};

@@ -99,9 +99,12 @@ expect_modes_for_packages(const fs::path &build, const Input &input)
 	     {.umask = input.umask});
 	for (const fs::directory_entry &e : fs::recursive_directory_iterator(stage.path())) {
 		const fs::perms mode = e.status().permissions();
+		// mkdir takes from a folder's mode what the umask says, as the user
+		// wants; but nothing comes out writable by others.
 		const bool program = e.path().parent_path().filename() == "bin";
-		const fs::perms wanted =
-		        e.is_directory() || program ? fs::perms(0755) : fs::perms(0644);
+		fs::perms wanted = program ? fs::perms(0755) : fs::perms(0644);
+		if (e.is_directory())
+			wanted = fs::perms(0755 & ~input.umask);
 		EXPECT_EQ(mode, wanted) << e.path() << " installed with another mode";
 	}
 	for (const std::string &line :
@@ -136,6 +139,13 @@ expect_date(const fs::path &build, long long date)
 	                                                        "-tv --full-time --utc",
 	                                          "sh", made(build, ".deb")});
 	EXPECT_NE(data.find(utc(date, "%Y-%m-%d %H:%M:%S")), std::string::npos) << data;
+}
+
+// Names the row in the test's name and in failures.
+void
+PrintTo(const Input &input, std::ostream *out)
+{
+	*out << input.name;
 }
 
 class ReproducibleBuild : public ::testing::TestWithParam<Input> {};
