@@ -6,6 +6,7 @@
 
 set(PACKAGE_MAINTAINER "sum3 and minus7 developers <developers@sum3-minus7.invalid>"
 	CACHE STRING "Maintainer of the packages: a name and <address>")
+set(PACKAGE_URL "" CACHE STRING "Home page of the packages, where there is one")
 set(docdir ${CMAKE_INSTALL_DATAROOTDIR}/doc/${PROJECT_NAME})
 
 # The Debian package is native: the project packages itself, so its
@@ -66,6 +67,9 @@ arithmetic wraps, prompts show even when output goes into a pipe, and a
 failed read or write is reported with exit status 1.  As with other
 filters, a reader that goes away ends the program with SIGPIPE, unless
 SIGPIPE is ignored, when the failed write gives status 1 too.]=])
+if(PACKAGE_URL)
+	set(CPACK_PACKAGE_HOMEPAGE_URL ${PACKAGE_URL})
+endif()
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 # The same bytes whatever the umask of whoever packs.

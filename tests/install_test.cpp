@@ -226,7 +226,7 @@ TEST(Package, RpmHoldsTheProgramsPagesAndLicenceAndRunsWhenUnpacked)
 	const Outcome lint =
 	        run(RPMLINT_PATH, {.args = {"-c", SOURCE_DIR "/packaging/rpmlint.toml", rpm}});
 	EXPECT_EQ(lint.exit_code, 0) << lint.out;
-	EXPECT_NE(lint.out.find(" 0 errors, "), std::string::npos) << lint.out;
+	EXPECT_NE(lint.out.find(" 0 errors, 0 warnings, "), std::string::npos) << lint.out;
 
 	const fs::path root = out.path() / "root";
 	fs::create_directory(root);
