@@ -371,10 +371,10 @@ TEST(Package, NamesEachMissingToolsPackageAndMakesNothing)
 					                   ignored);
 		}
 		const fs::path packages = out.path() / "packages";
-		const Outcome o =
-		        run("/usr/bin/env", {.args = {"PATH=" + bin.string(), CPACK_PATH,
-		                                      "--config", BUILD_DIR "/CPackConfig.cmake",
-		                                      "-G", m.generator, "-B", packages}});
+		const std::string config = BUILD_DIR "/CPackConfig.cmake";
+		const Outcome o = run("/usr/bin/env",
+		                      {.args = {"PATH=" + bin.string(), CPACK_PATH, "--config",
+		                                config, "-G", m.generator, "-B", packages}});
 		EXPECT_NE(o.exit_code, 0);
 		EXPECT_NE(folded(o.err).find("install the Debian package " + m.package + "."),
 		          std::string::npos)

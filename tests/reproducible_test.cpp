@@ -33,6 +33,9 @@ struct Input {
 	long long date = 0; // the date the packages must carry; 0: the reference's bytes
 };
 
+// Builds that the tests make of their own take the suite's compiler.
+const std::string suites_compiler = "-DCMAKE_CXX_COMPILER=" CXX_COMPILER;
+
 constexpr long long author_time = 1400000000;
 constexpr long long committer_time = 1500000000;
 constexpr long long recorded_time = 1300000000;
@@ -57,7 +60,7 @@ build(const fs::path &source, const fs::path &build, const Input &input)
 	prefix.insert(prefix.end(), input.environment.begin(), input.environment.end());
 	const std::vector<std::vector<std::string>> steps = {
 	        {CMAKE_PATH, "-S", source, "-B", build, "-G", "Ninja", "-DBUILD_TESTING=OFF",
-	         "-DCMAKE_BUILD_TYPE=Release", "-DCMAKE_CXX_COMPILER=" CXX_COMPILER},
+	         "-DCMAKE_BUILD_TYPE=Release", suites_compiler},
 	        {CMAKE_PATH, "--build", build},
 	        {CPACK_PATH, "-G", "DEB;RPM"},
 	};
