@@ -4,7 +4,9 @@
 // input a pipe or a file, their output compared byte for byte.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -264,6 +266,66 @@ TEST(Programs, GiveTheReasonOfTheFirstFailedWrite)
 		EXPECT_EQ(o.exit_code, 1);
 		EXPECT_EQ(o.err, p.name + ": write error: Resource temporarily unavailable\n");
 	}
+}
+
+// Every read(0), write(1) and close(1) that a program makes, failed one at a
+// time with each errno, from a pipe, a file and a terminal.  The calls are
+// counted first, in a run that fails none, so the table follows the code.
+// A failed write loses its own bytes and no others; a failed read leaves
+// the input for the next, and with zeros for replies the values read are
+// the same.
+TEST(Programs, ReportEachFailedCallWithItsOwnReason)
+{
+	struct Kind {
+		std::string name;
+		Source source;
+		Sink sink;
+	};
+	const std::vector<Kind> kinds = {
+	        {"a pipe", Source::pipe, Sink::pipe},
+	        {"a file", Source::file, Sink::pipe},
+	        {"a terminal", Source::terminal, Sink::terminal},
+	};
+	const std::string call_names[call_kinds] = {"read(0)", "write(1)", "close(1)"};
+	const std::string messages[call_kinds] = {"read error: ", "write error: ", "write error: "};
+	for (const Program &p : programs)
+		for (const Kind &k : kinds) {
+			::Run how = {.input = {{"0\n0\n0\n"}},
+			             .source = k.source,
+			             .sink = k.sink,
+			             .sigpipe_ignored = true,
+			             .inject = Injection{}};
+			const Outcome traced = run(p.path, how);
+			ASSERT_EQ(traced.exit_code, 0) << p.name << " from " << k.name;
+			ASSERT_EQ(traced.err, "");
+			ASSERT_EQ(traced.calls[std::size_t(Call::close_stdout)], 1);
+			for (std::size_t c = 0; c < call_kinds; ++c)
+				for (int nth = 1; nth <= traced.calls[c]; ++nth)
+					for (const int error : {EIO, ENOSPC, EAGAIN, EPIPE}) {
+						SCOPED_TRACE(p.name + " from " + k.name + ", " +
+						             call_names[c] + " number " +
+						             std::to_string(nth) +
+						             " failing with " +
+						             strerrorname_np(error));
+						how.inject = Injection{Call(c), nth, error};
+						const Outcome o = run(p.path, how);
+						std::string out = traced.out;
+						if (Call(c) == Call::write_stdout) {
+							std::size_t at = 0;
+							for (int i = 1; i < nth; ++i)
+								at += traced.write_sizes
+								              [std::size_t(i - 1)];
+							out.erase(at,
+							          traced.write_sizes[std::size_t(
+							                  nth - 1)]);
+						}
+						EXPECT_EQ(o.exit_code, 1);
+						EXPECT_EQ(o.err, p.name + ": " + messages[c] +
+						                         std::strerror(error) +
+						                         "\n");
+						EXPECT_EQ(o.out, out);
+					}
+		}
 }
 
 // As every filter does, a program whose reader is gone dies of SIGPIPE,
