@@ -324,7 +324,10 @@ spawn(const std::string &program, const Run &how, const int streams[3], int repo
 		if (how.file_size_limit >= 0) {
 			signal(SIGXFSZ, SIG_IGN);
 			const auto limit = static_cast<rlim_t>(how.file_size_limit);
-			const rlimit fsize = {limit, limit};
+			// The hard limit stays open: nothing in the programs
+			// raises the soft one, but the coverage build's writer
+			// of counts does, at exit.
+			const rlimit fsize = {limit, RLIM_INFINITY};
 			setrlimit(RLIMIT_FSIZE, &fsize);
 		}
 		if (how.umask >= 0)
