@@ -508,6 +508,10 @@ run(const std::string &program, const Run &how)
 		else
 			out.reset();
 	}
+	if (how.hang_up) {
+		wait_until_waiting(pid, program);
+		(how.sink == Sink::terminal ? out : in.master).reset();
+	}
 	Feed feed(how.input);
 	exchange(pid, feed, in.writer, out, err.reader, injector ? &*injector : nullptr, outcome);
 	in.writer.reset();

@@ -63,6 +63,9 @@ struct Run {
 	bool sigpipe_ignored = false;
 	std::string directory{}; // where the program starts; "" for here
 	int umask = -1;          // -1 for the test's own
+	// With a terminal for standard input: it hangs up once the program
+	// waits for input, as when a window or a connection is closed.
+	bool hang_up = false;
 	// A system call of the program made to fail; with nth 0, the calls are
 	// only counted.
 	std::optional<Injection> inject{};

@@ -169,8 +169,10 @@ const std::vector<Program> programs = {
 
 struct Fault {
 	std::string name;
-	Run how;             // its input is the test's
+	Run how;             // its input the test's where it gives none
 	std::string message; // after the program's name and ": "
+	// Where given, run through stdbuf(1) with this option.
+	std::string stdbuf{};
 };
 
 // A stream that cannot be read or written is reported, once and after all
@@ -194,12 +196,46 @@ TEST(Programs, ReportStreamFailuresAndExitWithStatus1)
 	        {"stdout and stderr on one pipe",
 	         {.source = Source::directory, .sink = Sink::pipe_with_stderr},
 	         "read error: Is a directory"},
+	        // The write that fails is made inside puts, fputs or printf.
+	        {"unbuffered stdout on a full disk",
+	         {.sink = Sink::dev_full},
+	         "write error: No space left on device",
+	         "-o0"},
+	        {"line-buffered stdout on a full disk",
+	         {.sink = Sink::dev_full},
+	         "write error: No space left on device",
+	         "-oL"},
+	        {"the close alone failing, and stdin",
+	         {.source = Source::directory, .inject = Injection{Call::close_stdout, 1, EIO}},
+	         "write error: Input/output error"},
+	        {"the first write failing at a terminal, the later ones not",
+	         {.input = {{"1 2 3\n"}},
+	          .source = Source::terminal,
+	          .sink = Sink::terminal,
+	          .inject = Injection{Call::write_stdout, 1, EIO}},
+	         "write error: Input/output error"},
+	        {"a terminal that hangs up before the result",
+	         {.input = {{""}},
+	          .source = Source::terminal,
+	          .sink = Sink::terminal,
+	          .hang_up = true},
+	         "write error: Input/output error"},
 	};
 	for (const Program &p : programs)
 		for (Fault f : faults) {
 			SCOPED_TRACE(p.name + ", " + f.name);
-			f.how.input = {{"1 2 3"}};
-			const Outcome o = run(p.path, f.how);
+			if (f.how.input.empty())
+				f.how.input = {{"1 2 3"}};
+			std::string path = p.path;
+			if (!f.stdbuf.empty()) {
+#ifdef SANITIZED
+				// AddressSanitizer must be the first library loaded.
+				continue;
+#endif
+				path = STDBUF_PATH;
+				f.how.args = {f.stdbuf, p.path};
+			}
+			const Outcome o = run(path, f.how);
 			const std::string message = p.name + ": " + f.message + "\n";
 			EXPECT_EQ(o.exit_code, 1);
 			if (f.how.sink == Sink::pipe_with_stderr) {
