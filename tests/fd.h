@@ -67,7 +67,11 @@ public:
 	Child(Child &&other) noexcept : pid_(std::exchange(other.pid_, -1))
 	{
 	}
-	Child &operator=(Child &&) = delete;
+	Child &operator=(Child &&other) noexcept
+	{
+		std::swap(pid_, other.pid_);
+		return *this;
+	}
 	Child(const Child &) = delete;
 	Child &operator=(const Child &) = delete;
 	~Child()
