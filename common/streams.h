@@ -14,8 +14,11 @@
 #include "read_int.h"
 
 // Why each standard stream first failed, as errno said right after the
-// failing call: the calls that follow may change errno.  0 where no reason
-// was kept.
+// failing call: the calls that follow may change errno.  Every call that
+// writes standard output is looked at, as any of them may be the one that
+// makes the write(2) that fails: unbuffered, each does; at a terminal,
+// each that ends a line does.  So whenever a stream has failed, a reason
+// was kept: stdio sets errno whenever one of these calls fails.
 struct StreamErrors {
 	int write_errno = 0;
 	int read_errno = 0;
@@ -28,14 +31,21 @@ keep_reason(int &kept, bool failed)
 		kept = errno;
 }
 
+// The result of puts, fputs or printf: negative where it failed.
+inline void
+wrote(int result, StreamErrors &errors)
+{
+	keep_reason(errors.write_errno, result < 0);
+}
+
 // Writes prompt and reads the reply from standard input.  The prompt is
 // flushed first: the C library flushes it for us only when standard output
 // is a terminal, and in `sum3 | tee log` it is not.
 inline int32_t
 prompted_read(const char *prompt, StreamErrors &errors)
 {
-	fputs(prompt, stdout);
-	keep_reason(errors.write_errno, fflush(stdout) == EOF);
+	wrote(fputs(prompt, stdout), errors);
+	wrote(fflush(stdout), errors);
 	const int32_t value = read_int(stdin);
 	keep_reason(errors.read_errno, ferror(stdin) != 0);
 	return value;
@@ -43,13 +53,10 @@ prompted_read(const char *prompt, StreamErrors &errors)
 
 // Closes standard output, which writes the result text and is where an
 // error that only close(2) sees comes out; then reports the first failure
-// on standard error, after all the output, and returns the exit status.  A
-// write error is named before a read error.  End of input and text that is
-// not a number are not failures.
-//
-// Where a stream failed but its reason was not kept (a write that a
-// terminal's line buffering made inside puts or printf), the message names
-// the failure alone, rather than a reason that belongs to another call.
+// on standard error, after all the output, and returns the exit status.
+// The streams' own state says whether they failed; the reasons kept say
+// why.  Where both failed only the write error is named.  End of input and
+// text that is not a number are not failures.
 //
 // Standard input stays open: at exit the C library gives back to a
 // seekable input what it had buffered but not read, so the next reader of
@@ -72,10 +79,7 @@ close_streams(const char *progname, StreamErrors errors)
 	} else {
 		return 0;
 	}
-	if (reason != 0)
-		fprintf(stderr, "%s: %s: %s\n", progname, failed, strerror(reason));
-	else
-		fprintf(stderr, "%s: %s\n", progname, failed);
+	fprintf(stderr, "%s: %s: %s\n", progname, failed, strerror(reason));
 	return 1;
 }
 

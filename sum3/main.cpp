@@ -20,10 +20,10 @@ int
 main()
 {
 	StreamErrors errors;
-	puts("Input three integers.");
+	wrote(puts("Input three integers."), errors);
 	const int32_t n1 = prompted_read("Integer n1: ", errors);
 	const int32_t n2 = prompted_read("Integer n2: ", errors);
 	const int32_t n3 = prompted_read("Integer n3: ", errors);
-	printf("The sum of three integers is %d.", wrapping_sum(n1, n2, n3));
+	wrote(printf("The sum of three integers is %d.", wrapping_sum(n1, n2, n3)), errors);
 	return close_streams("sum3", errors);
 }

@@ -11,11 +11,17 @@
 #include <ctime>
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <stdexcept>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
+
+#include "fd.h"
 
 void
 check_call(bool ok, const char *what)
@@ -90,40 +96,54 @@ private:
 };
 
 // A new unlinked file, open for reading and writing.
-int
+Fd
 temp_file()
 {
 	const char *tmpdir = getenv("TMPDIR");
 	std::string path = tmpdir != nullptr ? tmpdir : "/tmp";
 	path += "/process-XXXXXX";
-	const int fd = mkostemp(path.data(), O_CLOEXEC);
-	check_call(fd >= 0, "mkostemp");
+	Fd fd(mkostemp(path.data(), O_CLOEXEC));
+	check_call(bool(fd), "mkostemp");
 	unlink(path.c_str());
 	return fd;
 }
 
-// A file holding the input, positioned at its start.
-int
-input_file(const std::vector<Piece> &input)
+// Writes all the pieces' bytes to fd.
+void
+write_all(int fd, const std::vector<Piece> &input)
 {
-	const int fd = temp_file();
 	Feed feed(input);
 	for (std::string_view p = feed.pending(); !p.empty(); p = feed.pending()) {
 		const ssize_t n = write(fd, p.data(), p.size());
-		check_call(n > 0, "write input file");
+		check_call(n > 0, "write input");
 		feed.take(static_cast<std::size_t>(n));
 	}
-	check_call(lseek(fd, 0, SEEK_SET) == 0, "lseek");
+}
+
+// A file holding the input, positioned at its start.
+Fd
+input_file(const std::vector<Piece> &input)
+{
+	Fd fd = temp_file();
+	write_all(fd.get(), input);
+	check_call(lseek(fd.get(), 0, SEEK_SET) == 0, "lseek");
 	return fd;
 }
 
-void
-make_pipe(int fds[2])
+struct Pipe {
+	Fd reader, writer;
+};
+
+Pipe
+make_pipe()
 {
+	int fds[2] = {-1, -1};
 	check_call(pipe2(fds, O_CLOEXEC) == 0, "pipe2");
+	return {Fd(fds[0]), Fd(fds[1])};
 }
 
-// Reads what is there; false at end of file.
+// Reads what is there; false at end of file.  A terminal's master side
+// ends with EIO, once the last descriptor of its other side is closed.
 bool
 drain(int fd, std::string &into)
 {
@@ -131,41 +151,75 @@ drain(int fd, std::string &into)
 	const ssize_t n = read(fd, buf, sizeof buf);
 	if (n < 0 && errno == EINTR)
 		return true;
+	if (n < 0 && errno == EIO)
+		return false;
 	check_call(n >= 0, "read");
 	into.append(buf, static_cast<std::size_t>(n));
 	return n > 0;
 }
 
-void
-close_fd(int &fd)
+// A pseudo-terminal that neither echoes nor turns line ends into two bytes
+// on the way out, with input already typed.
+struct Pty {
+	Fd master, slave;
+};
+
+Pty
+make_pty(const std::vector<Piece> &typed)
 {
-	if (fd >= 0)
-		close(fd);
-	fd = -1;
+	int master = -1;
+	int slave = -1;
+	check_call(openpty(&master, &slave, nullptr, nullptr, nullptr) == 0, "openpty");
+	Pty pty = {Fd(master), Fd(slave)};
+	check_call(fcntl(master, F_SETFD, FD_CLOEXEC) == 0 &&
+	                   fcntl(slave, F_SETFD, FD_CLOEXEC) == 0,
+	           "fcntl");
+	termios t{};
+	check_call(tcgetattr(slave, &t) == 0, "tcgetattr");
+	t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
+	t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+	check_call(tcsetattr(slave, TCSANOW, &t) == 0, "tcsetattr");
+	write_all(master, typed);
+	return pty;
 }
 
-// The descriptor the child's standard input is to be, or -1 for none; for a
-// pipe, writer is set to the end the test feeds.
-int
-child_stdin(const Run &how, int &writer)
+// The child's standard input, where its bytes come from: for a pipe, the
+// end the test feeds; for a terminal, its master side.
+struct Stdin {
+	Fd fd; // the child's end, none for a closed one
+	Fd writer;
+	Fd master;
+};
+
+Stdin
+child_stdin(const Run &how)
 {
-	int fds[2] = {-1, -1};
+	Stdin s;
 	switch (how.source) {
-	case Source::pipe:
-		make_pipe(fds);
-		writer = fds[1];
-		check_call(fcntl(writer, F_SETFL, O_NONBLOCK) == 0, "fcntl");
-		return fds[0];
-	case Source::file:
-		return input_file(how.input);
-	case Source::directory:
-		fds[0] = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-		check_call(fds[0] >= 0, "open .");
-		return fds[0];
-	case Source::closed:
+	case Source::pipe: {
+		Pipe p = make_pipe();
+		check_call(fcntl(p.writer.get(), F_SETFL, O_NONBLOCK) == 0, "fcntl");
+		s.fd = std::move(p.reader);
+		s.writer = std::move(p.writer);
 		break;
 	}
-	return -1;
+	case Source::file:
+		s.fd = input_file(how.input);
+		break;
+	case Source::directory:
+		s.fd = Fd(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+		check_call(bool(s.fd), "open .");
+		break;
+	case Source::closed:
+		break;
+	case Source::terminal: {
+		Pty pty = make_pty(how.input);
+		s.fd = std::move(pty.slave);
+		s.master = std::move(pty.master);
+		break;
+	}
+	}
+	return s;
 }
 
 // Writes to a non-blocking pipe until it takes no more; returns how much.
@@ -188,44 +242,51 @@ fill(int fd)
 
 // Where the child's standard output goes.
 struct Stdout {
-	int fd = -1;            // the child's end, -1 for a closed one
-	int reader = -1;        // the end the test reads, for a pipe
+	Fd fd;                  // the child's end, none for a closed one
+	Fd reader;              // the end the test reads, for a pipe or terminal
 	std::size_t filled = 0; // bytes put in the pipe before the start
 };
 
 Stdout
-child_stdout(Sink sink)
+child_stdout(Sink sink, Stdin &in)
 {
-	int fds[2] = {-1, -1};
 	Stdout s;
 	switch (sink) {
 	case Sink::pipe:
-	case Sink::pipe_with_stderr:
-		make_pipe(fds);
-		s.reader = fds[0];
-		s.fd = fds[1];
+	case Sink::pipe_with_stderr: {
+		Pipe p = make_pipe();
+		s.reader = std::move(p.reader);
+		s.fd = std::move(p.writer);
 		break;
+	}
 	case Sink::file:
 		s.fd = temp_file();
 		break;
 	case Sink::dev_full:
-		s.fd = open("/dev/full", O_WRONLY | O_CLOEXEC);
-		check_call(s.fd >= 0, "open /dev/full");
+		s.fd = Fd(open("/dev/full", O_WRONLY | O_CLOEXEC));
+		check_call(bool(s.fd), "open /dev/full");
 		break;
 	case Sink::closed:
 		break;
 	case Sink::reader_gone:
-		make_pipe(fds);
-		close(fds[0]);
-		s.fd = fds[1];
+		s.fd = make_pipe().writer;
 		break;
 	case Sink::full_then_drained:
-	case Sink::full_then_reader_gone:
-		make_pipe(fds);
-		check_call(fcntl(fds[1], F_SETFL, O_NONBLOCK) == 0, "fcntl");
-		s.filled = fill(fds[1]);
-		s.reader = fds[0];
-		s.fd = fds[1];
+	case Sink::full_then_reader_gone: {
+		Pipe p = make_pipe();
+		check_call(fcntl(p.writer.get(), F_SETFL, O_NONBLOCK) == 0, "fcntl");
+		s.filled = fill(p.writer.get());
+		s.reader = std::move(p.reader);
+		s.fd = std::move(p.writer);
+		break;
+	}
+	case Sink::terminal:
+		if (!in.master)
+			throw std::runtime_error(
+			        "standard output is a terminal only with its input");
+		s.fd = Fd(dup(in.fd.get()));
+		check_call(bool(s.fd), "dup");
+		s.reader = std::move(in.master);
 		break;
 	}
 	return s;
@@ -244,9 +305,10 @@ become(int fd, int target)
 }
 
 // Starts program through the measuring launcher, with the given
-// descriptors as its standard streams and report as descriptor 3.
-pid_t
-spawn(const std::string &program, const Run &how, const int streams[3], int report)
+// descriptors as its standard streams and report as descriptor 3; with an
+// injection, the filter goes in last and its listener back over injector.
+Child
+spawn(const std::string &program, const Run &how, const int streams[3], int report, int injector)
 {
 	std::vector<char *> argv{const_cast<char *>(MEASURE_PATH),
 	                         const_cast<char *>(program.c_str())};
@@ -262,7 +324,10 @@ spawn(const std::string &program, const Run &how, const int streams[3], int repo
 		if (how.file_size_limit >= 0) {
 			signal(SIGXFSZ, SIG_IGN);
 			const auto limit = static_cast<rlim_t>(how.file_size_limit);
-			const rlimit fsize = {limit, limit};
+			// The hard limit stays open: nothing in the programs
+			// raises the soft one, but the coverage build's writer
+			// of counts does, at exit.
+			const rlimit fsize = {limit, RLIM_INFINITY};
 			setrlimit(RLIMIT_FSIZE, &fsize);
 		}
 		if (how.umask >= 0)
@@ -272,10 +337,14 @@ spawn(const std::string &program, const Run &how, const int streams[3], int repo
 		for (int fd = 0; fd <= 2; ++fd)
 			become(streams[fd], fd);
 		become(report, 3);
+		if (injector >= 0 && !install_filter(injector)) {
+			perror("install the seccomp filter");
+			_exit(127);
+		}
 		execv(MEASURE_PATH, argv.data());
 		_exit(127);
 	}
-	return pid;
+	return Child(pid);
 }
 
 // Reads one line of the launcher's report.
@@ -305,10 +374,9 @@ wait_until_waiting(pid_t pid, const std::string &program)
 	const std::string stat = "/proc/" + std::to_string(pid) + "/stat";
 	for (int tries = 0; tries < 60 * 1000; ++tries) {
 		char buf[512];
-		const int fd = open(stat.c_str(), O_RDONLY | O_CLOEXEC);
-		check_call(fd >= 0, "open /proc/PID/stat");
-		const ssize_t n = read(fd, buf, sizeof buf - 1);
-		close(fd);
+		const Fd fd(open(stat.c_str(), O_RDONLY | O_CLOEXEC));
+		check_call(bool(fd), "open /proc/PID/stat");
+		const ssize_t n = read(fd.get(), buf, sizeof buf - 1);
 		check_call(n > 0, "read /proc/PID/stat");
 		// "pid (comm) state ..."; comm may hold spaces and parentheses.
 		const std::string_view line(buf, static_cast<std::size_t>(n));
@@ -334,14 +402,19 @@ discard(int fd, std::size_t n)
 		throw std::runtime_error("more than the filler came out of the pipe");
 }
 
-// Feeds the child its input and collects its output until it closes both
-// of its output streams.
+// Feeds the child its input, answers the calls the injector's filter
+// stopped, and collects its output until it closes both of its output
+// streams.
 void
-exchange(pid_t pid, Feed &feed, int &writer, int &out, int &err, Outcome &outcome)
+exchange(pid_t pid, Feed &feed, Fd &writer, Fd &out, Fd &err, Injector *injector, Outcome &outcome)
 {
-	while (out >= 0 || err >= 0) {
-		pollfd fds[3] = {{writer, POLLOUT, 0}, {out, POLLIN, 0}, {err, POLLIN, 0}};
-		const int ready = poll(fds, 3, 60 * 1000);
+	bool supervising = injector != nullptr;
+	while (out || err) {
+		pollfd fds[4] = {{writer.get(), POLLOUT, 0},
+		                 {out.get(), POLLIN, 0},
+		                 {err.get(), POLLIN, 0},
+		                 {supervising ? injector->fd() : -1, POLLIN, 0}};
+		const int ready = poll(fds, 4, 60 * 1000);
 		if (ready < 0 && errno == EINTR)
 			continue;
 		check_call(ready >= 0, "poll");
@@ -351,18 +424,23 @@ exchange(pid_t pid, Feed &feed, int &writer, int &out, int &err, Outcome &outcom
 		}
 		if (fds[0].revents != 0) {
 			const std::string_view p = feed.pending();
-			const ssize_t n = p.empty() ? 0 : write(writer, p.data(), p.size());
+			const ssize_t n = p.empty() ? 0 : write(writer.get(), p.data(), p.size());
 			if (n > 0)
 				feed.take(static_cast<std::size_t>(n));
 			else if (p.empty() || errno == EPIPE)
-				close_fd(writer);
+				writer.reset();
 			else
 				check_call(errno == EAGAIN, "write to stdin");
 		}
-		if (fds[1].revents != 0 && !drain(out, outcome.out))
-			close_fd(out);
-		if (fds[2].revents != 0 && !drain(err, outcome.err))
-			close_fd(err);
+		if (fds[1].revents != 0 && !drain(out.get(), outcome.out))
+			out.reset();
+		if (fds[2].revents != 0 && !drain(err.get(), outcome.err))
+			err.reset();
+		// Once no process is left under the filter, it only hangs up.
+		if ((fds[3].revents & POLLIN) != 0)
+			injector->answer();
+		else if (fds[3].revents != 0)
+			supervising = false;
 	}
 }
 
@@ -386,59 +464,76 @@ run(const std::string &program, const Run &how)
 	// A child that stops reading must not kill the test with SIGPIPE.
 	signal(SIGPIPE, SIG_IGN);
 
-	int writer = -1;
-	const Stdout output = child_stdout(how.sink);
-	int out = output.reader;
-	int err[2] = {-1, -1};
+	Stdin in = child_stdin(how);
+	Stdout output = child_stdout(how.sink, in);
+	Fd out = std::move(output.reader);
+	Pipe err;
 	if (how.sink != Sink::pipe_with_stderr)
-		make_pipe(err);
-	int report[2];
-	make_pipe(report);
-	int streams[3] = {child_stdin(how, writer), output.fd,
-	                  how.sink == Sink::pipe_with_stderr ? output.fd : err[1]};
-	const pid_t launcher = spawn(program, how, streams, report[1]);
-	close_fd(report[1]);
+		err = make_pipe();
+	Pipe report = make_pipe();
+	Fd listener_socket;
+	Fd child_socket;
+	if (how.inject) {
+		int fds[2] = {-1, -1};
+		check_call(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, fds) == 0,
+		           "socketpair");
+		listener_socket = Fd(fds[0]);
+		child_socket = Fd(fds[1]);
+	}
+	const int streams[3] = {in.fd.get(), output.fd.get(),
+	                        how.sink == Sink::pipe_with_stderr ? output.fd.get()
+	                                                           : err.writer.get()};
+	Child launcher = spawn(program, how, streams, report.writer.get(), child_socket.get());
+	report.writer.reset();
+	child_socket.reset();
 	// Files stay open here, to tell afterwards where the child left them.
-	const int in_file = how.source == Source::file ? streams[0] : -1;
-	const int out_file = how.sink == Sink::file ? streams[1] : -1;
-	if (in_file < 0)
-		close_fd(streams[0]);
-	if (out_file < 0)
-		close_fd(streams[1]);
-	close_fd(err[1]);
+	Fd in_file = how.source == Source::file ? std::move(in.fd) : Fd();
+	Fd out_file = how.sink == Sink::file ? std::move(output.fd) : Fd();
+	in.fd.reset();
+	output.fd.reset();
+	err.writer.reset();
+
+	std::optional<Injector> injector;
+	if (how.inject)
+		injector.emplace(receive_listener(listener_socket.get()), *how.inject);
 
 	Outcome outcome;
-	const pid_t pid = std::stoi(report_line(report[0]));
+	const pid_t pid = std::stoi(report_line(report.reader.get()));
+	if (injector)
+		injector->watch(pid);
 	if (how.sink == Sink::full_then_drained || how.sink == Sink::full_then_reader_gone) {
 		wait_until_waiting(pid, program);
 		if (how.sink == Sink::full_then_drained)
-			discard(out, output.filled);
+			discard(out.get(), output.filled);
 		else
-			close_fd(out);
+			out.reset();
+	}
+	if (how.hang_up) {
+		wait_until_waiting(pid, program);
+		(how.sink == Sink::terminal ? out : in.master).reset();
 	}
 	Feed feed(how.input);
-	exchange(pid, feed, writer, out, err[0], outcome);
-	close_fd(writer);
+	exchange(pid, feed, in.writer, out, err.reader, injector ? &*injector : nullptr, outcome);
+	in.writer.reset();
 
 	int status = 0;
 	long long wall_ns = 0;
-	if (sscanf(report_line(report[0]).c_str(), "%d %ld %lld %lld", &status,
+	if (sscanf(report_line(report.reader.get()).c_str(), "%d %ld %lld %lld", &status,
 	           &outcome.max_rss_kib, &wall_ns, &outcome.write_calls) != 4)
 		throw std::runtime_error("the launcher's report is garbled");
-	close(report[0]);
-	int launcher_status = 0;
-	check_call(waitpid(launcher, &launcher_status, 0) == launcher, "waitpid");
+	const int launcher_status = launcher.wait();
+	check_call(launcher_status != -1, "waitpid");
 	if (launcher_status != 0)
 		throw std::runtime_error("the launcher failed: " + outcome.err);
 	outcome.exit_code = exit_code_of(status);
 	outcome.wall_seconds = static_cast<double>(wall_ns) / 1e9;
-	if (in_file >= 0) {
-		outcome.input_offset = lseek(in_file, 0, SEEK_CUR);
-		close(in_file);
-	}
-	if (out_file >= 0) {
-		outcome.out = contents(out_file);
-		close(out_file);
+	if (in_file)
+		outcome.input_offset = lseek(in_file.get(), 0, SEEK_CUR);
+	if (out_file)
+		outcome.out = contents(out_file.get());
+	if (injector) {
+		outcome.calls = injector->calls;
+		outcome.write_sizes = injector->write_sizes;
 	}
 	return outcome;
 }

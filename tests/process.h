@@ -5,9 +5,13 @@
 #ifndef PROCESS_H
 #define PROCESS_H
 
+#include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "inject.h"
 
 // Bytes of input, repeated: a reply of a gigabyte costs the test no memory.
 struct Piece {
@@ -15,7 +19,15 @@ struct Piece {
 	std::size_t repeat = 1;
 };
 
-enum class Source { pipe, file, directory, closed };
+enum class Source {
+	pipe,
+	file,
+	directory,
+	closed,
+	// A pseudo-terminal, its input typed before the program starts, with
+	// no echo; lines come one to a read, as a user types them.
+	terminal,
+};
 
 enum class Sink {
 	pipe,
@@ -35,6 +47,11 @@ enum class Sink {
 	// The same pipe, but once the program waits its reader goes away: the
 	// first write fails for the full pipe, the later ones for the reader.
 	full_then_reader_gone,
+	// The terminal that is standard input, as when a user runs the program
+	// at one: line-buffered by the C library.  Read back without the line
+	// ends that a terminal turns into two bytes, so the outcome's out holds
+	// the bytes written.
+	terminal,
 };
 
 struct Run {
@@ -46,6 +63,12 @@ struct Run {
 	bool sigpipe_ignored = false;
 	std::string directory{}; // where the program starts; "" for here
 	int umask = -1;          // -1 for the test's own
+	// With a terminal for standard input: it hangs up once the program
+	// waits for input, as when a window or a connection is closed.
+	bool hang_up = false;
+	// A system call of the program made to fail; with nth 0, the calls are
+	// only counted.
+	std::optional<Injection> inject{};
 };
 
 struct Outcome {
@@ -56,6 +79,10 @@ struct Outcome {
 	double wall_seconds = 0;     // from start to exit
 	long long write_calls = -1;  // -1 where the system does not tell
 	long long input_offset = -1; // where a file on standard input was left
+	// Where a call was to be injected: the read(0), write(1) and close(1)
+	// calls made, in Call's order, and the size each write(1) asked for.
+	std::array<int, call_kinds> calls{};
+	std::vector<std::size_t> write_sizes{};
 };
 
 Outcome run(const std::string &program, const Run &how);

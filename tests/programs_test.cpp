@@ -4,7 +4,9 @@
 // input a pipe or a file, their output compared byte for byte.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -167,8 +169,10 @@ const std::vector<Program> programs = {
 
 struct Fault {
 	std::string name;
-	Run how;             // its input is the test's
+	Run how;             // its input the test's where it gives none
 	std::string message; // after the program's name and ": "
+	// Where given, run through stdbuf(1) with this option.
+	std::string stdbuf{};
 };
 
 // A stream that cannot be read or written is reported, once and after all
@@ -192,12 +196,46 @@ TEST(Programs, ReportStreamFailuresAndExitWithStatus1)
 	        {"stdout and stderr on one pipe",
 	         {.source = Source::directory, .sink = Sink::pipe_with_stderr},
 	         "read error: Is a directory"},
+	        // The write that fails is made inside puts, fputs or printf.
+	        {"unbuffered stdout on a full disk",
+	         {.sink = Sink::dev_full},
+	         "write error: No space left on device",
+	         "-o0"},
+	        {"line-buffered stdout on a full disk",
+	         {.sink = Sink::dev_full},
+	         "write error: No space left on device",
+	         "-oL"},
+	        {"the close alone failing, and stdin",
+	         {.source = Source::directory, .inject = Injection{Call::close_stdout, 1, EIO}},
+	         "write error: Input/output error"},
+	        {"the first write failing at a terminal, the later ones not",
+	         {.input = {{"1 2 3\n"}},
+	          .source = Source::terminal,
+	          .sink = Sink::terminal,
+	          .inject = Injection{Call::write_stdout, 1, EIO}},
+	         "write error: Input/output error"},
+	        {"a terminal that hangs up before the result",
+	         {.input = {{""}},
+	          .source = Source::terminal,
+	          .sink = Sink::terminal,
+	          .hang_up = true},
+	         "write error: Input/output error"},
 	};
 	for (const Program &p : programs)
 		for (Fault f : faults) {
 			SCOPED_TRACE(p.name + ", " + f.name);
-			f.how.input = {{"1 2 3"}};
-			const Outcome o = run(p.path, f.how);
+			if (f.how.input.empty())
+				f.how.input = {{"1 2 3"}};
+			std::string path = p.path;
+			if (!f.stdbuf.empty()) {
+#ifdef SANITIZED
+				// AddressSanitizer must be the first library loaded.
+				continue;
+#endif
+				path = STDBUF_PATH;
+				f.how.args = {f.stdbuf, p.path};
+			}
+			const Outcome o = run(path, f.how);
 			const std::string message = p.name + ": " + f.message + "\n";
 			EXPECT_EQ(o.exit_code, 1);
 			if (f.how.sink == Sink::pipe_with_stderr) {
@@ -264,6 +302,66 @@ TEST(Programs, GiveTheReasonOfTheFirstFailedWrite)
 		EXPECT_EQ(o.exit_code, 1);
 		EXPECT_EQ(o.err, p.name + ": write error: Resource temporarily unavailable\n");
 	}
+}
+
+// Every read(0), write(1) and close(1) that a program makes, failed one at a
+// time with each errno, from a pipe, a file and a terminal.  The calls are
+// counted first, in a run that fails none, so the table follows the code.
+// A failed write loses its own bytes and no others; a failed read leaves
+// the input for the next, and with zeros for replies the values read are
+// the same.
+TEST(Programs, ReportEachFailedCallWithItsOwnReason)
+{
+	struct Kind {
+		std::string name;
+		Source source;
+		Sink sink;
+	};
+	const std::vector<Kind> kinds = {
+	        {"a pipe", Source::pipe, Sink::pipe},
+	        {"a file", Source::file, Sink::pipe},
+	        {"a terminal", Source::terminal, Sink::terminal},
+	};
+	const std::string call_names[call_kinds] = {"read(0)", "write(1)", "close(1)"};
+	const std::string messages[call_kinds] = {"read error: ", "write error: ", "write error: "};
+	for (const Program &p : programs)
+		for (const Kind &k : kinds) {
+			::Run how = {.input = {{"0\n0\n0\n"}},
+			             .source = k.source,
+			             .sink = k.sink,
+			             .sigpipe_ignored = true,
+			             .inject = Injection{}};
+			const Outcome traced = run(p.path, how);
+			ASSERT_EQ(traced.exit_code, 0) << p.name << " from " << k.name;
+			ASSERT_EQ(traced.err, "");
+			ASSERT_EQ(traced.calls[std::size_t(Call::close_stdout)], 1);
+			for (std::size_t c = 0; c < call_kinds; ++c)
+				for (int nth = 1; nth <= traced.calls[c]; ++nth)
+					for (const int error : {EIO, ENOSPC, EAGAIN, EPIPE}) {
+						SCOPED_TRACE(p.name + " from " + k.name + ", " +
+						             call_names[c] + " number " +
+						             std::to_string(nth) +
+						             " failing with " +
+						             strerrorname_np(error));
+						how.inject = Injection{Call(c), nth, error};
+						const Outcome o = run(p.path, how);
+						std::string out = traced.out;
+						if (Call(c) == Call::write_stdout) {
+							std::size_t at = 0;
+							for (int i = 1; i < nth; ++i)
+								at += traced.write_sizes
+								              [std::size_t(i - 1)];
+							out.erase(at,
+							          traced.write_sizes[std::size_t(
+							                  nth - 1)]);
+						}
+						EXPECT_EQ(o.exit_code, 1);
+						EXPECT_EQ(o.err, p.name + ": " + messages[c] +
+						                         std::strerror(error) +
+						                         "\n");
+						EXPECT_EQ(o.out, out);
+					}
+		}
 }
 
 // As every filter does, a program whose reader is gone dies of SIGPIPE,

@@ -44,7 +44,11 @@ expect_same_as_scanf(const std::string &input)
 
 TEST(ReadInt, AgreesWithScanfOnEveryShortInput)
 {
-	const std::string alphabet = "019+- \t\na.";
+	// Each range's ends and the bytes just outside them, so that a range
+	// widened or narrowed by one shows: the controls from tab to carriage
+	// return with backspace and shift out, the space with 0x1f and '!', the
+	// digits with '/' and ':'.
+	const std::string alphabet = "019/:+- \t\n\r\b\x0e\x1f!";
 	std::string input;
 	// Every string up to five bytes long, as numbers in base alphabet.size().
 	for (std::size_t length = 0; length <= 5; ++length) {

@@ -23,31 +23,21 @@ Terminal::Terminal(const std::string &program, Output output)
 	int fds[2] = {-1, -1};
 	if (output == Output::pipe)
 		check_call(pipe2(fds, O_CLOEXEC) == 0, "pipe2");
-	pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
-	check_call(pid_ >= 0, "forkpty");
-	if (pid_ == 0) {
+	pipe_ = Fd(fds[0]);
+	const Fd writer(fds[1]);
+	int master = -1;
+	const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+	check_call(pid >= 0, "forkpty");
+	if (pid == 0) {
 		signal(SIGPIPE, SIG_DFL);
 		if (output == Output::pipe)
-			dup2(fds[1], 1);
+			dup2(writer.get(), 1);
 		execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
 		_exit(127);
 	}
-	fcntl(master_, F_SETFD, FD_CLOEXEC);
-	if (output == Output::pipe) {
-		close(fds[1]);
-		pipe_ = fds[0];
-	}
-}
-
-Terminal::~Terminal()
-{
-	if (pid_ > 0) {
-		kill(pid_, SIGKILL);
-		waitpid(pid_, nullptr, 0);
-	}
-	if (pipe_ >= 0)
-		close(pipe_);
-	close(master_);
+	master_ = Fd(master);
+	child_ = Child(pid);
+	fcntl(master, F_SETFD, FD_CLOEXEC);
 }
 
 // Reads once from where the output goes; false at its end or on time-out.
@@ -56,7 +46,7 @@ Terminal::~Terminal()
 bool
 Terminal::read_some(int timeout_ms)
 {
-	const int from = pipe_ >= 0 ? pipe_ : master_;
+	const int from = pipe_ ? pipe_.get() : master_.get();
 	pollfd fds = {from, POLLIN, 0};
 	const int ready = poll(&fds, 1, timeout_ms);
 	check_call(ready >= 0, "poll");
@@ -89,7 +79,8 @@ Terminal::wait_for(std::string_view text)
 void
 Terminal::type(std::string_view keys) const
 {
-	check_call(write(master_, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size()),
+	check_call(write(master_.get(), keys.data(), keys.size()) ==
+	                   static_cast<ssize_t>(keys.size()),
 	           "write to terminal");
 }
 
@@ -98,8 +89,7 @@ Terminal::finish()
 {
 	while (read_some(patience_ms))
 		;
-	int status = 0;
-	check_call(waitpid(pid_, &status, 0) == pid_, "waitpid");
-	pid_ = -1;
+	const int status = child_.wait();
+	check_call(status != -1, "waitpid");
 	return exit_code_of(status);
 }

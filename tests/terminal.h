@@ -8,6 +8,8 @@
 #include <string_view>
 #include <sys/types.h>
 
+#include "fd.h"
+
 class Terminal {
 public:
 	// Where the program's standard output goes: to the terminal, or, as
@@ -15,9 +17,6 @@ public:
 	enum class Output { terminal, pipe };
 
 	Terminal(const std::string &program, Output output);
-	~Terminal();
-	Terminal(const Terminal &) = delete;
-	Terminal &operator=(const Terminal &) = delete;
 
 	// Reads the program's output until text has come after what earlier
 	// calls saw; false if it has not come within a few seconds.
@@ -33,9 +32,10 @@ public:
 private:
 	bool read_some(int timeout_ms);
 
-	int master_ = -1;
-	int pipe_ = -1;
-	pid_t pid_ = -1;
+	// The child goes first, killed and reaped before its terminal closes.
+	Fd master_;
+	Fd pipe_;
+	Child child_;
 	std::string output_;
 	std::size_t seen_ = 0;
 };

@@ -1,0 +1,154 @@
+// SPDX-FileCopyrightText: 2026 The sum3 and minus7 authors
+// SPDX-License-Identifier: MIT
+#include "inject.h"
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <stdexcept>
+#include <sys/ioctl.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+
+#include "process.h"
+
+namespace {
+
+constexpr std::uint32_t arch = offsetof(seccomp_data, arch);
+constexpr std::uint32_t nr = offsetof(seccomp_data, nr);
+// The low half of the first argument: a descriptor is an int.
+constexpr std::uint32_t first_arg = offsetof(seccomp_data, args[0]);
+
+// Hands read(0), write(1) and close(1) to the supervisor, lets all else
+// through.  The jumps count the instructions they skip.
+const sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, arch),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, nr),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_read, 2, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_write, 3, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_close, 2, 4),
+        // read: on descriptor 0?
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, first_arg),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0, 3, 2),
+        // write or close: on descriptor 1?
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, first_arg),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 1, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF),
+};
+
+bool
+call_of(int syscall_nr, Call &call)
+{
+	switch (syscall_nr) {
+	case __NR_read:
+		call = Call::read_stdin;
+		return true;
+	case __NR_write:
+		call = Call::write_stdout;
+		return true;
+	case __NR_close:
+		call = Call::close_stdout;
+		return true;
+	default:
+		return false;
+	}
+}
+
+} // namespace
+
+bool
+install_filter(int socket)
+{
+	// Without it, only a privileged process may install a filter.
+	if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
+		return false;
+	sock_fprog program = {static_cast<unsigned short>(std::size(filter)),
+	                      const_cast<sock_filter *>(filter)};
+	const long listener = syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER,
+	                              SECCOMP_FILTER_FLAG_NEW_LISTENER, &program);
+	if (listener < 0)
+		return false;
+
+	// The listener is close-on-exec: the exec, not a close(2) that the
+	// filter might stop, takes it from this process.
+	char byte = 0;
+	iovec data = {&byte, 1};
+	alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+	msghdr message{};
+	message.msg_iov = &data;
+	message.msg_iovlen = 1;
+	message.msg_control = control;
+	message.msg_controllen = sizeof control;
+	cmsghdr *rights = CMSG_FIRSTHDR(&message);
+	rights->cmsg_level = SOL_SOCKET;
+	rights->cmsg_type = SCM_RIGHTS;
+	rights->cmsg_len = CMSG_LEN(sizeof(int));
+	const int fd = static_cast<int>(listener);
+	std::memcpy(CMSG_DATA(rights), &fd, sizeof fd);
+	return sendmsg(socket, &message, 0) == 1;
+}
+
+Fd
+receive_listener(int socket)
+{
+	char byte = 0;
+	iovec data = {&byte, 1};
+	alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+	msghdr message{};
+	message.msg_iov = &data;
+	message.msg_iovlen = 1;
+	message.msg_control = control;
+	message.msg_controllen = sizeof control;
+	ssize_t n = 0;
+	do
+		n = recvmsg(socket, &message, MSG_CMSG_CLOEXEC);
+	while (n < 0 && errno == EINTR);
+	check_call(n >= 0, "recvmsg");
+	const cmsghdr *rights = CMSG_FIRSTHDR(&message);
+	if (n == 0 || rights == nullptr || rights->cmsg_type != SCM_RIGHTS)
+		throw std::runtime_error("the child sent no seccomp listener");
+	int fd = -1;
+	std::memcpy(&fd, CMSG_DATA(rights), sizeof fd);
+	return Fd(fd);
+}
+
+Injector::Injector(Fd listener, const Injection &injection)
+    : listener_(std::move(listener)), injection_(injection)
+{
+}
+
+void
+Injector::answer()
+{
+	// The kernel takes only a zeroed request.
+	seccomp_notif request{};
+	if (ioctl(listener_.get(), SECCOMP_IOCTL_NOTIF_RECV, &request) != 0) {
+		// The caller was killed while its call waited, or a signal came.
+		if (errno == ENOENT || errno == EINTR)
+			return;
+		check_call(false, "SECCOMP_IOCTL_NOTIF_RECV");
+	}
+	seccomp_notif_resp response{};
+	response.id = request.id;
+	response.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
+	Call call{};
+	if (static_cast<pid_t>(request.pid) == pid_ && call_of(request.data.nr, call)) {
+		const int n = ++calls.at(static_cast<std::size_t>(call));
+		if (call == Call::write_stdout)
+			write_sizes.push_back(static_cast<std::size_t>(request.data.args[2]));
+		if (call == injection_.call && n == injection_.nth) {
+			response.flags = 0;
+			response.error = -injection_.error;
+		}
+	}
+	if (ioctl(listener_.get(), SECCOMP_IOCTL_NOTIF_SEND, &response) != 0 && errno != ENOENT)
+		check_call(false, "SECCOMP_IOCTL_NOTIF_SEND");
+}
