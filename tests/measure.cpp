@@ -5,13 +5,17 @@
 // wait status, its peak resident set in KiB, its wall time in nanoseconds
 // and the number of write calls it made.
 //
-// The peak that wait4 gives counts the pages that the child shared with its
-// parent when it was forked.  This launcher is small and started fresh, so
-// the peak is the program's own, whatever the size of whoever runs it.
+// The peak is the kernel's high-water mark of the program's own memory
+// (VmHWM), read as it exits: the launcher traces it, to be stopped there
+// and nowhere else.  Where tracing cannot be had (qemu's user mode has
+// none), the peak is wait4's, which also counts this launcher's pages
+// before the exec and sums the kernel's per-CPU counts only roughly.
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +23,12 @@
 namespace {
 
 constexpr int report_fd = 3;
+
+struct Ending {
+	int status = 0;
+	long peak_kib = -1;
+	long long writes = -1;
+};
 
 long long
 now_ns()
@@ -28,23 +38,70 @@ now_ns()
 	return t.tv_sec * 1'000'000'000LL + t.tv_nsec;
 }
 
-// The write calls that process pid has made, or -1 where /proc does not
+// The number after field in /proc/PID/NAME, or -1 where /proc does not
 // tell.
 long long
-write_calls(pid_t pid)
+proc_number(pid_t pid, const char *name, const char *field)
 {
 	char path[64];
-	snprintf(path, sizeof path, "/proc/%d/io", static_cast<int>(pid));
-	FILE *io = fopen(path, "re");
-	if (io == nullptr)
+	snprintf(path, sizeof path, "/proc/%d/%s", static_cast<int>(pid), name);
+	FILE *in = fopen(path, "re");
+	if (in == nullptr)
 		return -1;
-	long long writes = -1;
-	char line[128];
-	while (fgets(line, sizeof line, io) != nullptr)
-		if (sscanf(line, "syscw: %lld", &writes) == 1)
+	const size_t length = strlen(field);
+	long long value = -1;
+	char line[256];
+	while (fgets(line, sizeof line, in) != nullptr)
+		if (strncmp(line, field, length) == 0 && sscanf(line + length, "%lld", &value) == 1)
 			break;
-	fclose(io);
-	return writes;
+	fclose(in);
+	return value;
+}
+
+// Follows a traced program, which has stopped itself before its exec, to
+// its end, passing on every signal it gets; the facts are read at the stop
+// the kernel makes as it exits, while its memory is still there.
+bool
+follow_traced(pid_t pid, Ending &ending)
+{
+	int status = 0;
+	if (waitpid(pid, &status, 0) != pid ||
+	    ptrace(PTRACE_SETOPTIONS, pid, nullptr,
+	           PTRACE_O_TRACEEXIT | PTRACE_O_TRACEEXEC | PTRACE_O_EXITKILL) != 0 ||
+	    ptrace(PTRACE_CONT, pid, nullptr, 0) != 0)
+		return false;
+	for (;;) {
+		if (waitpid(pid, &status, 0) != pid)
+			return false;
+		if (WIFEXITED(status) || WIFSIGNALED(status)) {
+			ending.status = status;
+			return true;
+		}
+		const int event = status >> 16;
+		if (event == PTRACE_EVENT_EXIT) {
+			ending.peak_kib = static_cast<long>(proc_number(pid, "status", "VmHWM:"));
+			ending.writes = proc_number(pid, "io", "syscw:");
+		}
+		const int signal = event == 0 ? WSTOPSIG(status) : 0;
+		if (ptrace(PTRACE_CONT, pid, nullptr, signal) != 0)
+			return false;
+	}
+}
+
+// Waits for an untraced program: its write calls are in /proc only while
+// it is there, so it is left a zombie first.
+bool
+wait_untraced(pid_t pid, Ending &ending)
+{
+	siginfo_t exited{};
+	if (waitid(P_PID, static_cast<id_t>(pid), &exited, WEXITED | WNOWAIT) != 0)
+		return false;
+	ending.writes = proc_number(pid, "io", "syscw:");
+	rusage usage{};
+	if (wait4(pid, &ending.status, 0, &usage) != pid)
+		return false;
+	ending.peak_kib = usage.ru_maxrss;
+	return true;
 }
 
 } // namespace
@@ -63,26 +120,31 @@ main(int argc, char *argv[])
 		return 1;
 	}
 	if (pid == 0) {
+		// Stops until the launcher has asked for the exit stop.
+		if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) == 0)
+			raise(SIGSTOP);
 		execv(argv[1], argv + 1);
 		_exit(127);
 	}
 	dprintf(report_fd, "%d\n", pid);
 
-	// The write calls are counted in /proc, which shows them only while
-	// the process is there: it is waited for, and left a zombie, first.
-	siginfo_t exited{};
-	if (waitid(P_PID, static_cast<id_t>(pid), &exited, WEXITED | WNOWAIT) != 0) {
+	// The first thing the child does is stop itself, if it is traced, or
+	// run the program to its end; either is seen without being taken.
+	siginfo_t first{};
+	if (waitid(P_PID, static_cast<id_t>(pid), &first, WEXITED | WSTOPPED | WNOWAIT) != 0) {
 		perror("measure: waitid");
 		return 1;
 	}
-	const long long wall_ns = now_ns() - start;
-	const long long writes = write_calls(pid);
-	int status = 0;
-	rusage usage{};
-	if (wait4(pid, &status, 0, &usage) != pid) {
-		perror("measure: wait4");
+	Ending ending;
+	const bool traced = first.si_code == CLD_TRAPPED || first.si_code == CLD_STOPPED;
+	if (!(traced ? follow_traced(pid, ending) : wait_untraced(pid, ending))) {
+		perror("measure: wait");
+		kill(pid, SIGKILL);
+		waitpid(pid, nullptr, 0);
 		return 1;
 	}
-	dprintf(report_fd, "%d %ld %lld %lld\n", status, usage.ru_maxrss, wall_ns, writes);
+	const long long wall_ns = now_ns() - start;
+	dprintf(report_fd, "%d %ld %lld %lld\n", ending.status, ending.peak_kib, wall_ns,
+	        ending.writes);
 	return 0;
 }
