@@ -38,6 +38,10 @@ wrote(int result, StreamErrors &errors)
 	keep_reason(errors.write_errno, result < 0);
 }
 
+// The streams' error flags are read with ferror_unlocked, for the reason
+// read_int reads with getc_unlocked: one thread reads and writes.  Unlike
+// ferror, it is inline, not one more symbol to bind at start-up.
+
 // Writes prompt and reads the reply from standard input.  The prompt is
 // flushed first: the C library flushes it for us only when standard output
 // is a terminal, and in `sum3 | tee log` it is not.
@@ -47,7 +51,7 @@ prompted_read(const char *prompt, StreamErrors &errors)
 	wrote(fputs(prompt, stdout), errors);
 	wrote(fflush(stdout), errors);
 	const int32_t value = read_int(stdin);
-	keep_reason(errors.read_errno, ferror(stdin) != 0);
+	keep_reason(errors.read_errno, ferror_unlocked(stdin) != 0);
 	return value;
 }
 
@@ -64,7 +68,7 @@ prompted_read(const char *prompt, StreamErrors &errors)
 inline int
 close_streams(const char *progname, StreamErrors errors)
 {
-	const bool failed_before = ferror(stdout) != 0;
+	const bool failed_before = ferror_unlocked(stdout) != 0;
 	const bool close_failed = fclose(stdout) == EOF;
 	keep_reason(errors.write_errno, close_failed);
 
@@ -73,7 +77,7 @@ close_streams(const char *progname, StreamErrors errors)
 	if (failed_before || close_failed) {
 		failed = "write error";
 		reason = errors.write_errno;
-	} else if (ferror(stdin) != 0) {
+	} else if (ferror_unlocked(stdin) != 0) {
 		failed = "read error";
 		reason = errors.read_errno;
 	} else {
