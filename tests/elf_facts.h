@@ -1,7 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The sum3 and minus7 authors
 // SPDX-License-Identifier: MIT
-// The facts of an x86-64 ELF file that its hardening shows in, read from the
-// file itself rather than from whichever readelf is installed.
+// The facts of an ELF file that its hardening shows in, read from the file
+// itself rather than from whichever readelf is installed.  The file may be
+// of either class and either byte order, whatever the machine reading it.
 #ifndef ELF_FACTS_H
 #define ELF_FACTS_H
 
@@ -10,7 +11,11 @@
 #include <vector>
 
 struct ElfFacts {
+	bool elf64 = false;
+	bool big_endian = false;
+	uint16_t machine = 0;            // e_machine
 	bool shared_object_type = false; // ET_DYN: position-independent
+	std::string interpreter;         // PT_INTERP, the dynamic loader
 	std::vector<std::string> needed; // DT_NEEDED
 	uint64_t flags = 0;              // DT_FLAGS
 	uint64_t flags_1 = 0;            // DT_FLAGS_1
@@ -20,7 +25,7 @@ struct ElfFacts {
 	std::vector<std::string> dynamic_symbols; // undefined ones included
 };
 
-// Throws where the file is not a 64-bit little-endian ELF file.
+// Throws where the file is not an ELF file or is malformed.
 ElfFacts read_elf(const std::string &path);
 
 #endif

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <elf.h>
 #include <string>
+#include <vector>
 
 #include "elf_facts.h"
 
@@ -21,6 +22,28 @@ has_symbol(const ElfFacts &facts, const std::string &name)
 	       facts.dynamic_symbols.end();
 }
 
+// libc alone, and on the architectures whose ABI keeps the stack
+// protector's guard in the dynamic loader (__stack_chk_guard, as on arm64,
+// armhf, mips64el and riscv64, rather than in the thread's control block),
+// the loader too, as the binary names it in PT_INTERP.
+std::vector<std::string>
+libraries_expected(const ElfFacts &elf)
+{
+	std::vector<std::string> expected = {"libc.so.6"};
+	if (has_symbol(elf, "__stack_chk_guard"))
+		expected.push_back(elf.interpreter.substr(elf.interpreter.rfind('/') + 1));
+	std::sort(expected.begin(), expected.end());
+	return expected;
+}
+
+// 64-bit PowerPC's older ABI, big-endian, has no GNU_STACK segment: there
+// the kernel gives a 64-bit process a stack that cannot be executed.
+bool
+stack_segment_expected(const ElfFacts &elf)
+{
+	return !(elf.machine == EM_PPC64 && elf.big_endian);
+}
+
 TEST(Hardening, ReleaseBinariesLoadOnlyLibcAndKeepTheirProtections)
 {
 #ifndef HARDENED
@@ -29,18 +52,26 @@ TEST(Hardening, ReleaseBinariesLoadOnlyLibcAndKeepTheirProtections)
 	for (const std::string &binary : binaries) {
 		SCOPED_TRACE(binary);
 		const ElfFacts elf = read_elf(binary);
-		EXPECT_EQ(elf.needed, std::vector<std::string>{"libc.so.6"})
-		        << "needs a library besides libc, or not libc";
+		std::vector<std::string> needed = elf.needed;
+		std::sort(needed.begin(), needed.end());
+		EXPECT_EQ(needed, libraries_expected(elf))
+		        << "needs a library besides libc (and the loader where the stack "
+		           "guard lives there), or not libc";
 		EXPECT_TRUE(elf.shared_object_type) << "not position-independent";
 		EXPECT_TRUE((elf.flags_1 & DF_1_PIE) != 0) << "not PIE";
 		EXPECT_TRUE((elf.flags_1 & DF_1_NOW) != 0 || (elf.flags & DF_BIND_NOW) != 0)
 		        << "no immediate binding (-z now)";
 		EXPECT_TRUE(elf.relro_segment) << "no RELRO segment (-z relro)";
-		EXPECT_TRUE(elf.stack_segment) << "no GNU_STACK segment";
-		EXPECT_FALSE(elf.stack_executable) << "an executable stack";
+		if (stack_segment_expected(elf)) {
+			EXPECT_TRUE(elf.stack_segment) << "no GNU_STACK segment";
+		}
+		EXPECT_FALSE(elf.stack_executable) << "an executable stack (-z noexecstack)";
 	}
 }
 
+// glibc fortifies printf through __printf_chk, or, as glibc 2.41 does for
+// clang++, through __vprintf_chk; either is the fortified printf, at
+// _FORTIFY_SOURCE=2 and 3 alike.
 TEST(Hardening, ReleaseBinariesPrintThroughTheFortifiedPrintf)
 {
 #ifndef HARDENED
@@ -52,7 +83,8 @@ TEST(Hardening, ReleaseBinariesPrintThroughTheFortifiedPrintf)
 	for (const std::string &binary : binaries) {
 		SCOPED_TRACE(binary);
 		const ElfFacts elf = read_elf(binary);
-		EXPECT_TRUE(has_symbol(elf, "__printf_chk")) << "printf not fortified";
+		EXPECT_TRUE(has_symbol(elf, "__printf_chk") || has_symbol(elf, "__vprintf_chk"))
+		        << "printf not fortified";
 		EXPECT_FALSE(has_symbol(elf, "printf")) << "a printf left unfortified";
 	}
 }
