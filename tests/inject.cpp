@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "inject.h"
 
+#include <bit>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -19,16 +20,42 @@
 
 namespace {
 
+// The system calls are numbered for the architecture the tests are built
+// for; a call through another one, as x86-64's 32-bit entry, is let
+// through.
+constexpr std::uint32_t native_arch =
+#if defined(__x86_64__)
+        AUDIT_ARCH_X86_64;
+#elif defined(__i386__)
+        AUDIT_ARCH_I386;
+#elif defined(__aarch64__)
+        AUDIT_ARCH_AARCH64;
+#elif defined(__arm__)
+        AUDIT_ARCH_ARM;
+#elif defined(__mips__) && defined(__MIPSEL__) && _MIPS_SIM == _ABI64
+        AUDIT_ARCH_MIPSEL64;
+#elif defined(__powerpc64__) && defined(__LITTLE_ENDIAN__)
+        AUDIT_ARCH_PPC64LE;
+#elif defined(__riscv) && __riscv_xlen == 64
+        AUDIT_ARCH_RISCV64;
+#elif defined(__s390x__)
+        AUDIT_ARCH_S390X;
+#else
+#error "no seccomp audit architecture is known for this target"
+#endif
+
 constexpr std::uint32_t arch = offsetof(seccomp_data, arch);
 constexpr std::uint32_t nr = offsetof(seccomp_data, nr);
-// The low half of the first argument: a descriptor is an int.
-constexpr std::uint32_t first_arg = offsetof(seccomp_data, args[0]);
+// The low half of the first argument, a descriptor being an int: the
+// second word of it on a big-endian machine.
+constexpr std::uint32_t first_arg =
+        offsetof(seccomp_data, args[0]) + (std::endian::native == std::endian::big ? 4 : 0);
 
 // Hands read(0), write(1) and close(1) to the supervisor, lets all else
 // through.  The jumps count the instructions they skip.
 const sock_filter filter[] = {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, arch),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, native_arch, 1, 0),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, nr),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_read, 2, 0),

@@ -228,12 +228,15 @@ TEST(Programs, ReportStreamFailuresAndExitWithStatus1)
 				f.how.input = {{"1 2 3"}};
 			std::string path = p.path;
 			if (!f.stdbuf.empty()) {
-#ifdef SANITIZED
-				// AddressSanitizer must be the first library loaded.
+#if defined(SANITIZED) || !defined(STDBUF_PATH)
+				// AddressSanitizer must be the first library
+				// loaded; a cross build has no stdbuf whose
+				// preloaded library is of its architecture.
 				continue;
-#endif
+#else
 				path = STDBUF_PATH;
 				f.how.args = {f.stdbuf, p.path};
+#endif
 			}
 			const Outcome o = run(path, f.how);
 			const std::string message = p.name + ": " + f.message + "\n";
