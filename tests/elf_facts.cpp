@@ -46,6 +46,7 @@ std::vector<Elf64_Shdr>
 sections(const Image &image, const Elf64_Ehdr &header)
 {
 	std::vector<Elf64_Shdr> all;
+	all.reserve(header.e_shnum);
 	for (uint64_t i = 0; i < header.e_shnum; ++i)
 		all.push_back(image.at<Elf64_Shdr>(header.e_shoff + i * header.e_shentsize));
 	return all;
