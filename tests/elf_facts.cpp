@@ -113,8 +113,10 @@ void
 read_dynamic(const Image &image, const typename Class::Ehdr &header, const std::string &path,
              ElfFacts &facts)
 {
+	const uint64_t count = image.host(header.e_shnum);
 	std::vector<typename Class::Shdr> all;
-	for (uint64_t i = 0; i < image.host(header.e_shnum); ++i)
+	all.reserve(count);
+	for (uint64_t i = 0; i < count; ++i)
 		all.push_back(image.at<typename Class::Shdr>(image.host(header.e_shoff) +
 		                                             i * image.host(header.e_shentsize)));
 	for (const auto &s : all) {
