@@ -41,8 +41,9 @@ constexpr std::uint32_t native_arch =
 #elif defined(__s390x__)
         AUDIT_ARCH_S390X;
 #else
-#error "no seccomp audit architecture is known for this target"
+        0;
 #endif
+static_assert(native_arch != 0, "no seccomp audit architecture is known for this target");
 
 constexpr std::uint32_t arch = offsetof(seccomp_data, arch);
 constexpr std::uint32_t nr = offsetof(seccomp_data, nr);
