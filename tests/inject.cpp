@@ -90,6 +90,25 @@ call_of(int syscall_nr, Call &call)
 	}
 }
 
+// A message of one byte with room for one descriptor, the way the filter's
+// listener goes from the child to the test.
+struct DescriptorMessage {
+	char byte = 0;
+	iovec data{&byte, 1};
+	alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+	msghdr header{};
+
+	DescriptorMessage()
+	{
+		header.msg_iov = &data;
+		header.msg_iovlen = 1;
+		header.msg_control = control;
+		header.msg_controllen = sizeof control;
+	}
+	DescriptorMessage(const DescriptorMessage &) = delete;
+	DescriptorMessage &operator=(const DescriptorMessage &) = delete;
+};
+
 } // namespace
 
 bool
@@ -107,40 +126,26 @@ install_filter(int socket)
 
 	// The listener is close-on-exec: the exec, not a close(2) that the
 	// filter might stop, takes it from this process.
-	char byte = 0;
-	iovec data = {&byte, 1};
-	alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-	msghdr message{};
-	message.msg_iov = &data;
-	message.msg_iovlen = 1;
-	message.msg_control = control;
-	message.msg_controllen = sizeof control;
-	cmsghdr *rights = CMSG_FIRSTHDR(&message);
+	DescriptorMessage message;
+	cmsghdr *rights = CMSG_FIRSTHDR(&message.header);
 	rights->cmsg_level = SOL_SOCKET;
 	rights->cmsg_type = SCM_RIGHTS;
 	rights->cmsg_len = CMSG_LEN(sizeof(int));
 	const int fd = static_cast<int>(listener);
 	std::memcpy(CMSG_DATA(rights), &fd, sizeof fd);
-	return sendmsg(socket, &message, 0) == 1;
+	return sendmsg(socket, &message.header, 0) == 1;
 }
 
 Fd
 receive_listener(int socket)
 {
-	char byte = 0;
-	iovec data = {&byte, 1};
-	alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-	msghdr message{};
-	message.msg_iov = &data;
-	message.msg_iovlen = 1;
-	message.msg_control = control;
-	message.msg_controllen = sizeof control;
+	DescriptorMessage message;
 	ssize_t n = 0;
 	do
-		n = recvmsg(socket, &message, MSG_CMSG_CLOEXEC);
+		n = recvmsg(socket, &message.header, MSG_CMSG_CLOEXEC);
 	while (n < 0 && errno == EINTR);
 	check_call(n >= 0, "recvmsg");
-	const cmsghdr *rights = CMSG_FIRSTHDR(&message);
+	const cmsghdr *rights = CMSG_FIRSTHDR(&message.header);
 	if (n == 0 || rights == nullptr || rights->cmsg_type != SCM_RIGHTS)
 		throw std::runtime_error("the child sent no seccomp listener");
 	int fd = -1;
