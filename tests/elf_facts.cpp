@@ -115,7 +115,7 @@ read_dynamic(const Image &image, const typename Class::Ehdr &header, const std::
 {
 	const uint64_t count = image.host(header.e_shnum);
 	std::vector<typename Class::Shdr> all;
-	all.reserve(count);
+	all.reserve(static_cast<std::size_t>(count));
 	for (uint64_t i = 0; i < count; ++i)
 		all.push_back(image.at<typename Class::Shdr>(image.host(header.e_shoff) +
 		                                             i * image.host(header.e_shentsize)));
