@@ -8,8 +8,9 @@
 // The peak is the kernel's high-water mark of the program's own memory
 // (VmHWM), read as it exits: the launcher traces it, to be stopped there
 // and nowhere else.  Where tracing cannot be had (qemu's user mode has
-// none), the peak is wait4's, which also counts this launcher's pages
-// before the exec and sums the kernel's per-CPU counts only roughly.
+// none, and the sanitizers' build leaves it to LeakSanitizer), the peak is
+// wait4's, which also counts this launcher's pages before the exec and
+// sums the kernel's per-CPU counts only roughly.
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -120,9 +121,11 @@ main(int argc, char *argv[])
 		return 1;
 	}
 	if (pid == 0) {
+#ifndef UNTRACED
 		// Stops until the launcher has asked for the exit stop.
 		if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) == 0)
 			raise(SIGSTOP);
+#endif
 		execv(argv[1], argv + 1);
 		_exit(127);
 	}
