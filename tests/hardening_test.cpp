@@ -41,7 +41,7 @@ libraries_expected(const ElfFacts &elf)
 bool
 stack_segment_expected(const ElfFacts &elf)
 {
-	return !(elf.machine == EM_PPC64 && elf.big_endian);
+	return elf.machine != EM_PPC64 || !elf.big_endian;
 }
 
 TEST(Hardening, ReleaseBinariesLoadOnlyLibcAndKeepTheirProtections)
