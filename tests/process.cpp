@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -34,6 +35,13 @@ int
 exit_code_of(int wait_status)
 {
 	return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+}
+
+std::string
+temp_folder()
+{
+	const char *tmpdir = getenv("TMPDIR");
+	return tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
 }
 
 void
@@ -99,9 +107,7 @@ private:
 Fd
 temp_file()
 {
-	const char *tmpdir = getenv("TMPDIR");
-	std::string path = tmpdir != nullptr ? tmpdir : "/tmp";
-	path += "/process-XXXXXX";
+	std::string path = temp_folder() + "/process-XXXXXX";
 	Fd fd(mkostemp(path.data(), O_CLOEXEC));
 	check_call(bool(fd), "mkostemp");
 	unlink(path.c_str());

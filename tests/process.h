@@ -94,6 +94,10 @@ int exit_code_of(int wait_status);
 // Throws, naming what failed and why, unless the system call went well.
 void check_call(bool ok, const char *what);
 
+// The folder for temporary files: TMPDIR, or /tmp where it is unset or
+// empty.
+std::string temp_folder();
+
 // Opens /dev/null on any standard descriptor that is closed, as CI may
 // start the tests with one, so that a pipe made later cannot take its
 // number and be lost in a child's dup2.

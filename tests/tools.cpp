@@ -12,9 +12,7 @@
 
 TempDir::TempDir()
 {
-	const char *tmpdir = getenv("TMPDIR");
-	std::string pattern = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
-	pattern += "/package-XXXXXX";
+	std::string pattern = temp_folder() + "/package-XXXXXX";
 	if (mkdtemp(pattern.data()) == nullptr)
 		ADD_FAILURE() << "mkdtemp failed";
 	path_ = pattern;
