@@ -24,6 +24,8 @@
 
 #include "fd.h"
 
+using namespace std::string_literals;
+
 void
 check_call(bool ok, const char *what)
 {
@@ -50,6 +52,63 @@ ensure_standard_fds_open()
 	for (int fd = 0; fd <= 2; ++fd)
 		if (fcntl(fd, F_GETFD) == -1)
 			check_call(open("/dev/null", O_RDWR) == fd, "open /dev/null");
+}
+
+std::string
+lacking_pseudo_terminals()
+{
+	static const std::string lacking = [] {
+		int master = -1;
+		int slave = -1;
+		if (openpty(&master, &slave, nullptr, nullptr, nullptr) == 0) {
+			close(master);
+			close(slave);
+			return std::string();
+		}
+		// No /dev/ptmx, or no devpts mounted beside it.
+		if (errno == ENODEV || errno == ENOENT || errno == ENXIO)
+			return "this machine has no pseudo-terminals (openpty: "s +
+			       std::strerror(errno) + ")";
+		return std::string();
+	}();
+	return lacking;
+}
+
+std::string
+lacking_seccomp_notification()
+{
+	static const std::string lacking = [] {
+		int fds[2] = {-1, -1};
+		check_call(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, fds) == 0,
+		           "socketpair");
+		const Fd ours(fds[0]);
+		Fd theirs(fds[1]);
+		// A child of its own takes the filter, which no process loses.
+		const pid_t pid = fork();
+		check_call(pid >= 0, "fork");
+		if (pid == 0)
+			_exit(install_filter(theirs.get()) ? 0 : errno);
+		theirs.reset();
+		Child child(pid);
+		const int status = child.wait();
+		check_call(status != -1, "waitpid");
+		if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+			return std::string();
+		return "this machine has no seccomp user notification (seccomp: "s +
+		       std::strerror(WIFEXITED(status) ? WEXITSTATUS(status) : 0) + ")";
+	}();
+	return lacking;
+}
+
+std::string
+lacking_for(const Run &how)
+{
+	if (how.source == Source::terminal || how.sink == Sink::terminal) {
+		std::string lacking = lacking_pseudo_terminals();
+		if (!lacking.empty())
+			return lacking;
+	}
+	return how.inject ? lacking_seccomp_notification() : std::string();
 }
 
 namespace {

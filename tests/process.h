@@ -87,6 +87,13 @@ struct Outcome {
 
 Outcome run(const std::string &program, const Run &how);
 
+// What this machine lacks for such a run, said for a skip, or "" where it
+// lacks nothing: a build root may mount no devpts, and qemu-user and old
+// kernels have no seccomp user notification for the injected failures.
+std::string lacking_for(const Run &how);
+std::string lacking_pseudo_terminals();
+std::string lacking_seccomp_notification();
+
 // A wait status as a shell gives it: the exit status, or 128 + the signal's
 // number where one ended the process.
 int exit_code_of(int wait_status);

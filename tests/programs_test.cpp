@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -162,6 +163,19 @@ struct Program {
 	std::string path, name, output_on_no_input;
 };
 
+// The rows of a table that this machine cannot run are left out, and the
+// test, once its other rows have run, skips with the reasons.
+void
+skip_for(const std::set<std::string> &lacking)
+{
+	if (lacking.empty())
+		return;
+	std::string reasons;
+	for (const std::string &reason : lacking)
+		reasons += (reasons.empty() ? "" : "; ") + reason;
+	GTEST_SKIP() << "rows left out: " << reasons;
+}
+
 const std::vector<Program> programs = {
         {sum3, "sum3", sum3_output("0")},
         {minus7, "minus7", minus7_output("-7")},
@@ -221,9 +235,14 @@ TEST(Programs, ReportStreamFailuresAndExitWithStatus1)
 	          .hang_up = true},
 	         "write error: Input/output error"},
 	};
+	std::set<std::string> lacking;
 	for (const Program &p : programs)
 		for (Fault f : faults) {
 			SCOPED_TRACE(p.name + ", " + f.name);
+			if (const std::string reason = lacking_for(f.how); !reason.empty()) {
+				lacking.insert(reason);
+				continue;
+			}
 			if (f.how.input.empty())
 				f.how.input = {{"1 2 3"}};
 			std::string path = p.path;
@@ -250,6 +269,7 @@ TEST(Programs, ReportStreamFailuresAndExitWithStatus1)
 				EXPECT_EQ(o.out, p.output_on_no_input);
 			}
 		}
+	skip_for(lacking);
 }
 
 // Standard output a file that may grow only so far: whatever the write that
@@ -327,6 +347,7 @@ TEST(Programs, ReportEachFailedCallWithItsOwnReason)
 	};
 	const std::string call_names[call_kinds] = {"read(0)", "write(1)", "close(1)"};
 	const std::string messages[call_kinds] = {"read error: ", "write error: ", "write error: "};
+	std::set<std::string> lacking;
 	for (const Program &p : programs)
 		for (const Kind &k : kinds) {
 			::Run how = {.input = {{"0\n0\n0\n"}},
@@ -334,6 +355,10 @@ TEST(Programs, ReportEachFailedCallWithItsOwnReason)
 			             .sink = k.sink,
 			             .sigpipe_ignored = true,
 			             .inject = Injection{}};
+			if (const std::string reason = lacking_for(how); !reason.empty()) {
+				lacking.insert(reason);
+				continue;
+			}
 			const Outcome traced = run(p.path, how);
 			ASSERT_EQ(traced.exit_code, 0) << p.name << " from " << k.name;
 			ASSERT_EQ(traced.err, "");
@@ -365,6 +390,7 @@ TEST(Programs, ReportEachFailedCallWithItsOwnReason)
 						EXPECT_EQ(o.out, out);
 					}
 		}
+	skip_for(lacking);
 }
 
 // As every filter does, a program whose reader is gone dies of SIGPIPE,

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "process.h"
 #include "terminal.h"
 #include "texts.h"
 
@@ -38,6 +39,8 @@ on_terminal(const std::string &text)
 
 TEST(Terminal, ShowsEachPromptBeforeWaitingForTheReply)
 {
+	if (const std::string lacking = lacking_pseudo_terminals(); !lacking.empty())
+		GTEST_SKIP() << lacking;
 	using namespace texts;
 	const auto out = Terminal::Output::terminal;
 	const auto tee = Terminal::Output::pipe;
