@@ -380,6 +380,15 @@ spawn(const std::string &program, const Run &how, const int streams[3], int repo
 	for (const std::string &a : how.args)
 		argv.push_back(const_cast<char *>(a.c_str()));
 	argv.push_back(nullptr);
+	// A preloaded library, such as faketime's under reprotest, may open a
+	// file before main and so take the number of a descriptor that the run
+	// leaves closed on purpose.
+	const bool closes_one = how.source == Source::closed || how.sink == Sink::closed;
+	std::vector<char *> env;
+	for (char **e = environ; *e != nullptr; ++e)
+		if (!closes_one || std::strncmp(*e, "LD_PRELOAD=", 11) != 0)
+			env.push_back(*e);
+	env.push_back(nullptr);
 
 	const pid_t pid = fork();
 	check_call(pid >= 0, "fork");
@@ -406,7 +415,7 @@ spawn(const std::string &program, const Run &how, const int streams[3], int repo
 			perror("install the seccomp filter");
 			_exit(127);
 		}
-		execv(MEASURE_PATH, argv.data());
+		execve(MEASURE_PATH, argv.data(), env.data());
 		_exit(127);
 	}
 	return Child(pid);
