@@ -31,7 +31,8 @@ keep_reason(int &kept, bool failed)
 		kept = errno;
 }
 
-// The result of puts, fputs or printf: negative where it failed.
+// The result of a call that writes standard output: negative where it
+// failed.
 inline void
 wrote(int result, StreamErrors &errors)
 {
@@ -68,6 +69,10 @@ prompted_read(const char *prompt, StreamErrors &errors)
 inline int
 close_streams(const char *progname, StreamErrors errors)
 {
+	// fclose both flushes and closes, and by its return errno is the
+	// close's: the flush goes first on its own, so that a failed last write
+	// keeps its reason.
+	wrote(fflush(stdout), errors);
 	const bool failed_before = ferror_unlocked(stdout) != 0;
 	const bool close_failed = fclose(stdout) == EOF;
 	keep_reason(errors.write_errno, close_failed);

@@ -177,9 +177,14 @@ Injector::answer()
 		const int n = ++calls.at(static_cast<std::size_t>(call));
 		if (call == Call::write_stdout)
 			write_sizes.push_back(static_cast<std::size_t>(request.data.args[2]));
-		if (call == injection_.call && n == injection_.nth) {
+		int error = 0;
+		if (call == injection_.call && n == injection_.nth)
+			error = injection_.error;
+		else if (call == Call::close_stdout)
+			error = injection_.close_error;
+		if (error != 0) {
 			response.flags = 0;
-			response.error = -injection_.error;
+			response.error = -error;
 		}
 	}
 	if (ioctl(listener_.get(), SECCOMP_IOCTL_NOTIF_SEND, &response) != 0 && errno != ENOENT)

@@ -25,6 +25,9 @@ struct Injection {
 	Call call = Call::write_stdout;
 	int nth = 0;   // which call of that kind fails, from 1; 0 to fail none
 	int error = 0; // the errno it fails with
+	// Where not 0, close(1) fails too, with this errno: a run in which two
+	// calls fail.
+	int close_error = 0;
 };
 
 // In a child about to exec: installs the filter, the last thing before the

@@ -393,6 +393,32 @@ TEST(Programs, ReportEachFailedCallWithItsOwnReason)
 	skip_for(lacking);
 }
 
+// Where a write fails and then the close fails too, the write's reason is
+// the one given, whether the write was the last or an earlier one: the
+// first failure is what went wrong.
+TEST(Programs, GiveTheWritesReasonWhenTheCloseFailsToo)
+{
+	std::set<std::string> lacking;
+	for (const Program &p : programs) {
+		::Run how = {.input = {{"1 2 3"}}, .inject = Injection{}};
+		if (const std::string reason = lacking_for(how); !reason.empty()) {
+			lacking.insert(reason);
+			continue;
+		}
+		const int writes = run(p.path, how).calls[std::size_t(Call::write_stdout)];
+		ASSERT_GE(writes, 2) << p.name;
+		for (const int nth : {1, writes}) {
+			SCOPED_TRACE(p.name + ", write(1) number " + std::to_string(nth) +
+			             " of " + std::to_string(writes));
+			how.inject = Injection{Call::write_stdout, nth, ENOSPC, EIO};
+			const Outcome o = run(p.path, how);
+			EXPECT_EQ(o.exit_code, 1);
+			EXPECT_EQ(o.err, p.name + ": write error: No space left on device\n");
+		}
+	}
+	skip_for(lacking);
+}
+
 // As every filter does, a program whose reader is gone dies of SIGPIPE,
 // unless whoever started it ignores that signal.
 TEST(Programs, DieOfSigpipeWhenTheReaderIsGone)
