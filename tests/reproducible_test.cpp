@@ -10,6 +10,7 @@
 #include <iomanip>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "process.h"
@@ -29,6 +30,7 @@ struct Input {
 	std::vector<std::string> environment{};
 	int umask = 022;
 	bool other_host = false;
+	bool clone_of_another_user = false; // the clone handed to nobody, built by us
 	std::string folder = "build";
 	long long date = 0; // the date the packages must carry; 0: the reference's bytes
 };
@@ -163,6 +165,8 @@ TEST_P(ReproducibleBuild, GivesTheSameBytesOrTheDocumentedDate)
 	    run("/usr/bin/unshare", {.args = {"--user", "--map-root-user", "--uts", "true"}})
 	                    .exit_code != 0)
 		GTEST_SKIP() << "this machine lets no one make a host name of their own";
+	if (input.clone_of_another_user && geteuid() != 0)
+		GTEST_SKIP() << "only root can hand a clone to another user";
 	const TempDir dir;
 	fs::path source = SOURCE_DIR;
 	if (input.source == Source::committed_later) {
@@ -174,6 +178,10 @@ TEST_P(ReproducibleBuild, GivesTheSameBytesOrTheDocumentedDate)
 		      "GIT_COMMITTER_DATE=@" + std::to_string(committer_time), GIT_PATH, "-C",
 		      source, "-c", "user.name=Tests", "-c", "user.email=tests@sum3-minus7.invalid",
 		      "commit", "--quiet", "-a", "-m", "A change"});
+		// As when root packages a user's clone: git refuses, unless told,
+		// to read a repository that another user owns.
+		if (input.clone_of_another_user)
+			tool("/bin/chown", {"-R", "65534:65534", source});
 	} else if (input.source == Source::release) {
 		source = dir.path() / "source";
 		fs::create_directory(source);
@@ -209,6 +217,10 @@ INSTANTIATE_TEST_SUITE_P(
                       .date = callers_time},
                 Input{.name = "CommitterTimeNotAuthorTime",
                       .source = Source::committed_later,
+                      .date = committer_time},
+                Input{.name = "CloneOfAnotherUser",
+                      .source = Source::committed_later,
+                      .clone_of_another_user = true,
                       .date = committer_time},
                 Input{.name = "RecordedDateOfAnUnpackedRelease",
                       .source = Source::release,
