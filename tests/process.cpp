@@ -396,7 +396,7 @@ spawn(const std::string &program, const Run &how, const int streams[3], int repo
 		// Ignored signals stay ignored across exec, as a shell's trap '' does.
 		signal(SIGPIPE, how.sigpipe_ignored ? SIG_IGN : SIG_DFL);
 		if (how.file_size_limit >= 0) {
-			signal(SIGXFSZ, SIG_IGN);
+			signal(SIGXFSZ, how.sigxfsz_ignored ? SIG_IGN : SIG_DFL);
 			const auto limit = static_cast<rlim_t>(how.file_size_limit);
 			// The hard limit stays open: nothing in the programs
 			// raises the soft one, but the coverage build's writer

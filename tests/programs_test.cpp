@@ -431,6 +431,22 @@ TEST(Programs, DieOfSigpipeWhenTheReaderIsGone)
 	}
 }
 
+// So too a write past the file size limit, unless SIGXFSZ is ignored, when
+// it fails with "File too large".
+TEST(Programs, DieOfSigxfszAtAFileSizeLimit)
+{
+	for (const Program &p : programs) {
+		SCOPED_TRACE(p.name);
+		const Outcome o = run(p.path, {.input = {{"1 2 3"}},
+		                               .sink = Sink::file,
+		                               .file_size_limit = 0,
+		                               .sigxfsz_ignored = false});
+		EXPECT_EQ(o.exit_code, 128 + SIGXFSZ);
+		EXPECT_EQ(o.err, "");
+		EXPECT_EQ(o.out, "");
+	}
+}
+
 // However long a reply, the programs keep only the value read so far.
 TEST(Programs, ReadAHundredMillionDigitsInConstantMemory)
 {
