@@ -59,7 +59,7 @@ struct Run {
 	Source source = Source::pipe;
 	Sink sink = Sink::pipe;
 	std::vector<std::string> args{};
-	long file_size_limit = -1; // RLIMIT_FSIZE; -1 for none
+	long file_size_limit = -1;   // RLIMIT_FSIZE; -1 for none
 	bool sigxfsz_ignored = true; // with a file size limit
 	bool sigpipe_ignored = false;
 	std::string directory{}; // where the program starts; "" for here

@@ -408,8 +408,8 @@ TEST(Programs, GiveTheWritesReasonWhenTheCloseFailsToo)
 		const int writes = run(p.path, how).calls[std::size_t(Call::write_stdout)];
 		ASSERT_GE(writes, 2) << p.name;
 		for (const int nth : {1, writes}) {
-			SCOPED_TRACE(p.name + ", write(1) number " + std::to_string(nth) +
-			             " of " + std::to_string(writes));
+			SCOPED_TRACE(p.name + ", write(1) number " + std::to_string(nth) + " of " +
+			             std::to_string(writes));
 			how.inject = Injection{Call::write_stdout, nth, ENOSPC, EIO};
 			const Outcome o = run(p.path, how);
 			EXPECT_EQ(o.exit_code, 1);
