@@ -69,6 +69,7 @@ std::vector<char *>
 exec_args(const std::vector<std::string> &words)
 {
 	std::vector<char *> argv;
+	argv.reserve(words.size() + 1);
 	for (const std::string &w : words)
 		argv.push_back(const_cast<char *>(w.c_str()));
 	argv.push_back(nullptr);
