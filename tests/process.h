@@ -95,6 +95,15 @@ std::string lacking_for(const Run &how);
 std::string lacking_pseudo_terminals();
 std::string lacking_seccomp_notification();
 
+// The words that start program with args: the program's own path first,
+// or, where the tests are built for another architecture, the emulator's
+// words and then the program's.
+std::vector<std::string> command_line(const std::string &program,
+                                      const std::vector<std::string> &args = {});
+
+// The arguments that execv takes for words, which must outlive them.
+std::vector<char *> exec_args(const std::vector<std::string> &words);
+
 // A wait status as a shell gives it: the exit status, or 128 + the signal's
 // number where one ended the process.
 int exit_code_of(int wait_status);
