@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "elf_facts.h"
 #include "process.h"
 #include "texts.h"
 #include "tools.h"
@@ -218,7 +219,10 @@ TEST(Package, RpmHoldsTheProgramsPagesAndLicenceAndRunsWhenUnpacked)
 	        tool(RPM_PATH, {"--query", "--package", "--queryformat", "%{ARCH}", rpm});
 	EXPECT_EQ(rpm.filename(), "sum3-minus7-" PROJECT_VERSION "-1." + arch + ".rpm");
 	const std::string requires_ = tool(RPM_PATH, {"--query", "--package", "--requires", rpm});
-	EXPECT_NE(requires_.find("libc.so.6(GLIBC_2.34)(64bit)"), std::string::npos) << requires_;
+	// rpm marks the requirements of 64-bit ELF files alone.
+	const std::string libc = read_elf(SUM3_PATH).elf64 ? "libc.so.6(GLIBC_2.34)(64bit)\n"
+	                                                   : "libc.so.6(GLIBC_2.34)\n";
+	EXPECT_NE(requires_.find(libc), std::string::npos) << requires_;
 	const std::string licences =
 	        tool(RPM_PATH, {"--query", "--package", "--licensefiles", rpm});
 	EXPECT_EQ(licences, "/usr/share/licenses/sum3-minus7/LICENSE\n");
