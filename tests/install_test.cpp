@@ -497,12 +497,19 @@ TEST_P(DistributionsFlags, AreKeptAndTheProgramsTestsPass)
 	          std::string::npos)
 	        << hardening;
 	const std::string fortify_test = "Hardening.BinariesPrintThroughTheFortifiedPrintf";
-	if (d.fortify.empty()) {
+#ifdef PRINTF_NOT_FORTIFIED
+	// Where this compiler cannot fortify printf, the test says so instead.
+	const bool fortifiable = false;
+#else
+	const bool fortifiable = true;
+#endif
+	if (d.fortify.empty() || !fortifiable) {
 		EXPECT_NE(hardening.find("(skipped) " + fortify_test), std::string::npos)
 		        << hardening;
-		EXPECT_NE(hardening.find("define _FORTIFY_SOURCE above 0: " + flags.cxx),
-		          std::string::npos)
-		        << hardening;
+		const std::string reason = d.fortify.empty()
+		                                   ? "define _FORTIFY_SOURCE above 0: " + flags.cxx
+		                                   : "printf is not fortified with this compiler";
+		EXPECT_NE(hardening.find(reason), std::string::npos) << hardening;
 	} else {
 		EXPECT_NE(hardening.find("[       OK ] " + fortify_test), std::string::npos)
 		        << hardening;
