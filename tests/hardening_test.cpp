@@ -47,17 +47,22 @@ stack_segment_expected(const ElfFacts &elf)
 
 TEST(Hardening, BinariesLoadOnlyLibcAndKeepTheirProtections)
 {
+#ifdef SANITIZED
+	// The sanitizers' build loads their run-time libraries too.
+	const bool sanitized = true;
+#else
+	const bool sanitized = false;
+#endif
 	for (const std::string &binary : binaries) {
 		SCOPED_TRACE(binary);
 		const ElfFacts elf = read_elf(binary);
 		std::vector<std::string> needed = elf.needed;
 		std::sort(needed.begin(), needed.end());
-#ifndef SANITIZED
-		// The sanitizers' build loads their run-time libraries too.
-		EXPECT_EQ(needed, libraries_expected(elf))
-		        << "needs a library besides libc (and the loader where the stack "
-		           "guard lives there), or not libc";
-#endif
+		if (!sanitized) {
+			EXPECT_EQ(needed, libraries_expected(elf))
+			        << "needs a library besides libc (and the loader where the stack "
+			           "guard lives there), or not libc";
+		}
 		EXPECT_TRUE(elf.shared_object_type) << "not position-independent";
 		EXPECT_TRUE((elf.flags_1 & DF_1_PIE) != 0) << "not PIE";
 		EXPECT_TRUE((elf.flags_1 & DF_1_NOW) != 0 || (elf.flags & DF_BIND_NOW) != 0)
