@@ -76,10 +76,34 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/fix-modes.cmake)
 set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/normalize-deb.cmake)
 
+# A cross build's packages are the target's, named by the Debian
+# architecture its toolchain file gives and by rpm's name for it, and
+# depend on the target's C library: dpkg-shlibdeps would read this
+# machine's package database, which knows the target's libc6 under
+# another name or not at all, so the least version is taken from the
+# programs' own GLIBC_ version needs when they are packed.
+set(rpm_architectures
+	arm64 aarch64 armel armv5tel armhf armv7hl i386 i686 mips64el mips64el
+	ppc64el ppc64le riscv64 riscv64 s390x s390x)
+set(cross_package_error "")
+if(CMAKE_CROSSCOMPILING)
+	list(FIND rpm_architectures "${DEBIAN_ARCH}" at)
+	if(NOT DEBIAN_ARCH OR at LESS 0)
+		set(cross_package_error "this cross build names no Debian architecture: configure "
+			"it with a toolchain file of cmake/toolchains, which sets DEBIAN_ARCH")
+	else()
+		math(EXPR at "${at} + 1")
+		list(GET rpm_architectures ${at} CPACK_RPM_PACKAGE_ARCHITECTURE)
+		set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${DEBIAN_ARCH})
+	endif()
+endif()
+
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+if(NOT CMAKE_CROSSCOMPILING)
+	set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+endif()
 
 # The RPM's Requires come from rpmbuild's look at the programs' libc.so.6.
 set(CPACK_RPM_PACKAGE_LICENSE MIT)

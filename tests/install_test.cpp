@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "elf_facts.h"
 #include "process.h"
 #include "texts.h"
 #include "tools.h"
@@ -192,8 +193,8 @@ TEST(Package, DebianPassesLintianWithEveryTag)
 	                                "pedantic", deb}});
 	EXPECT_EQ(o.exit_code, 0) << o.err;
 	std::string expected;
-#if !defined(HARDENED) || defined(PRINTF_NOT_FORTIFIED)
-	// printf is not fortified where the build does not optimise, or where
+#if !defined(FORTIFIED) || defined(PRINTF_NOT_FORTIFIED)
+	// printf is not fortified where the flags do not ask for it, or where
 	// the compiler cannot, as the hardening test says; the packages that
 	// ship are built optimised, with GCC.
 	expected = "I: sum3-minus7: hardening-no-fortify-functions [usr/bin/minus7]\n"
@@ -218,7 +219,10 @@ TEST(Package, RpmHoldsTheProgramsPagesAndLicenceAndRunsWhenUnpacked)
 	        tool(RPM_PATH, {"--query", "--package", "--queryformat", "%{ARCH}", rpm});
 	EXPECT_EQ(rpm.filename(), "sum3-minus7-" PROJECT_VERSION "-1." + arch + ".rpm");
 	const std::string requires_ = tool(RPM_PATH, {"--query", "--package", "--requires", rpm});
-	EXPECT_NE(requires_.find("libc.so.6(GLIBC_2.34)(64bit)"), std::string::npos) << requires_;
+	// rpm marks the requirements of 64-bit ELF files alone.
+	const std::string libc = read_elf(SUM3_PATH).elf64 ? "libc.so.6(GLIBC_2.34)(64bit)\n"
+	                                                   : "libc.so.6(GLIBC_2.34)\n";
+	EXPECT_NE(requires_.find(libc), std::string::npos) << requires_;
 	const std::string licences =
 	        tool(RPM_PATH, {"--query", "--package", "--licensefiles", rpm});
 	EXPECT_EQ(licences, "/usr/share/licenses/sum3-minus7/LICENSE\n");
@@ -400,13 +404,14 @@ struct Distribution {
 	std::string name;
 	std::string build_type;
 	Flags (*flags)();
-	std::string fortify; // the one _FORTIFY_SOURCE that sum3's command holds
+	std::string fortify; // the one _FORTIFY_SOURCE that sum3's command holds, if any
 };
 
 std::string
-dpkg_buildflags(const std::string &which)
+dpkg_buildflags(const std::string &which, const std::string &options = "")
 {
 	std::string flags = tool("/usr/bin/env", {"DEB_BUILD_MAINT_OPTIONS=hardening=+all",
+	                                          "DEB_BUILD_OPTIONS=" + options,
 	                                          DPKG_BUILDFLAGS_PATH, "--get", which});
 	flags.pop_back();
 	return flags;
@@ -418,6 +423,14 @@ debian()
 {
 	return {dpkg_buildflags("CXXFLAGS") + " " + dpkg_buildflags("CPPFLAGS"),
 	        dpkg_buildflags("LDFLAGS")};
+}
+
+// A build for debugging, which neither optimises nor fortifies.
+Flags
+debian_noopt()
+{
+	return {dpkg_buildflags("CXXFLAGS", "noopt") + " " + dpkg_buildflags("CPPFLAGS", "noopt"),
+	        dpkg_buildflags("LDFLAGS", "noopt")};
 }
 
 Flags
@@ -454,8 +467,14 @@ TEST_P(DistributionsFlags, AreKeptAndTheProgramsTestsPass)
 	EXPECT_NE(command.find(flags.cxx), std::string::npos) << command;
 	EXPECT_EQ(command.find("-U_FORTIFY_SOURCE"), std::string::npos) << command;
 	const std::size_t fortify = command.find("_FORTIFY_SOURCE");
-	EXPECT_EQ(command.substr(fortify - 2, d.fortify.size()), d.fortify) << command;
-	EXPECT_EQ(command.find("_FORTIFY_SOURCE", fortify + 1), std::string::npos) << command;
+	if (d.fortify.empty()) {
+		EXPECT_EQ(fortify, std::string::npos) << command;
+	} else {
+		ASSERT_NE(fortify, std::string::npos) << command;
+		EXPECT_EQ(command.substr(fortify - 2, d.fortify.size()), d.fortify) << command;
+		EXPECT_EQ(command.find("_FORTIFY_SOURCE", fortify + 1), std::string::npos)
+		        << command;
+	}
 
 	const Outcome built = run(CMAKE_PATH, {.args = {"--build", build}});
 	EXPECT_EQ(built.exit_code, 0) << built.out;
@@ -463,11 +482,44 @@ TEST_P(DistributionsFlags, AreKeptAndTheProgramsTestsPass)
 	const Outcome tested = run(CTEST_PATH, {.args = {"--test-dir", build, "-LE", "slow",
 	                                                 "--output-on-failure", "-j", "2"}});
 	EXPECT_EQ(tested.exit_code, 0) << tested.out;
+
+	// The hardening tests judge the build by its flags, not its type's name:
+	// both run where it is fortified, and the fortify test alone skips
+	// where it is not, naming the flags.  ctest takes a test whose output
+	// holds GoogleTest's skip mark for skipped, so the inner run's marks are
+	// not shown as they are.
+	std::string hardening = tool(build / "tests/tests", {"--gtest_filter=Hardening.*"});
+	for (std::size_t mark = hardening.find("[  SKIPPED ]"); mark != std::string::npos;
+	     mark = hardening.find("[  SKIPPED ]", mark))
+		hardening.replace(mark, 12, "(skipped)");
+	EXPECT_NE(hardening.find(
+	                  "[       OK ] Hardening.BinariesLoadOnlyLibcAndKeepTheirProtections"),
+	          std::string::npos)
+	        << hardening;
+	const std::string fortify_test = "Hardening.BinariesPrintThroughTheFortifiedPrintf";
+#ifdef PRINTF_NOT_FORTIFIED
+	// Where this compiler cannot fortify printf, the test says so instead.
+	const bool fortifiable = false;
+#else
+	const bool fortifiable = true;
+#endif
+	if (d.fortify.empty() || !fortifiable) {
+		EXPECT_NE(hardening.find("(skipped) " + fortify_test), std::string::npos)
+		        << hardening;
+		const std::string reason = d.fortify.empty()
+		                                   ? "define _FORTIFY_SOURCE above 0: " + flags.cxx
+		                                   : "printf is not fortified with this compiler";
+		EXPECT_NE(hardening.find(reason), std::string::npos) << hardening;
+	} else {
+		EXPECT_NE(hardening.find("[       OK ] " + fortify_test), std::string::npos)
+		        << hardening;
+	}
 }
 
 INSTANTIATE_TEST_SUITE_P(
         Configure, DistributionsFlags,
         ::testing::Values(Distribution{"Debian", "None", debian, "-D_FORTIFY_SOURCE=2"},
+                          Distribution{"DebianNoopt", "None", debian_noopt, ""},
                           Distribution{"Fedora", "Release", fedora, "-D_FORTIFY_SOURCE=3"}),
         [](const ::testing::TestParamInfo<Distribution> &row) { return row.param.name; });
 

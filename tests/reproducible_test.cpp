@@ -43,8 +43,8 @@ constexpr long long committer_time = 1500000000;
 constexpr long long recorded_time = 1300000000;
 constexpr long long callers_time = 1600000000;
 
-// Configures, builds and packs source into build, every step with the
-// input's environment and umask, on the input's host.
+// Configures, builds and packs source into build, the source release too,
+// every step with the input's environment and umask, on the input's host.
 void
 build(const fs::path &source, const fs::path &build, const Input &input)
 {
@@ -65,6 +65,7 @@ build(const fs::path &source, const fs::path &build, const Input &input)
 	         "-DCMAKE_BUILD_TYPE=Release", suites_compiler},
 	        {CMAKE_PATH, "--build", build},
 	        {CPACK_PATH, "-G", "DEB;RPM"},
+	        {CPACK_PATH, "--config", "CPackSourceConfig.cmake"},
 	};
 	fs::create_directories(build);
 	for (const std::vector<std::string> &step : steps) {
@@ -89,9 +90,15 @@ utc(long long seconds, const char *format)
 std::vector<fs::path>
 outputs(const fs::path &build)
 {
-	return {build / "sum3",        build / "minus7",       build / "sum3.1.gz",
-	        build / "minus7.1.gz", build / "changelog.gz", build / "copyright",
-	        made(build, ".deb"),   made(build, ".rpm")};
+	return {build / "sum3",
+	        build / "minus7",
+	        build / "sum3.1.gz",
+	        build / "minus7.1.gz",
+	        build / "changelog.gz",
+	        build / "copyright",
+	        made(build, ".deb"),
+	        made(build, ".rpm"),
+	        build / "sum3-minus7-" PROJECT_VERSION ".tar.gz"};
 }
 
 void
