@@ -82,19 +82,6 @@ TEST(Install, PutsProgramsAndManualPagesUnderPrefixAndDestdir)
 	expect_programs_work(root / "bin");
 }
 
-// The text with each run of white space made one space.
-std::string
-folded(const std::string &text)
-{
-	std::string out;
-	for (const char c : text)
-		if (c != ' ' && c != '\n' && c != '\t')
-			out += c;
-		else if (!out.empty() && out.back() != ' ')
-			out += ' ';
-	return out;
-}
-
 TEST(ManualPages, RenderWithoutWarningsAndQuoteTheProgramsTexts)
 {
 	// The header's footer, from the project's one version.

@@ -75,7 +75,7 @@ TEST(Package, ATreeWithNoDateIsStampedWithItsBuildsTimeAndSaysSo)
 	const Outcome built = readme_command({CMAKE_PATH, "--build", build}, source);
 	ASSERT_EQ(built.exit_code, 0) << built.out << built.err;
 	const std::string warning = "will not be reproducible";
-	EXPECT_NE(built.out.find(warning), std::string::npos) << built.out;
+	EXPECT_NE(folded(built.out).find(warning), std::string::npos) << built.out;
 
 	// A packer comes to it later: the second the build was stamped with
 	// is over.
@@ -86,7 +86,7 @@ TEST(Package, ATreeWithNoDateIsStampedWithItsBuildsTimeAndSaysSo)
 	}
 	const Outcome packed = readme_command({CPACK_PATH, "-G", "DEB"}, build);
 	EXPECT_EQ(packed.exit_code, 0) << packed.out << packed.err;
-	EXPECT_NE(packed.err.find(warning), std::string::npos) << packed.err;
+	EXPECT_NE(folded(packed.err).find(warning), std::string::npos) << packed.err;
 	const std::string data = shell(DPKG_DEB_PATH " --fsys-tarfile '" +
 	                               made(build, ".deb").string() + "' | tar -tv --full-time");
 	EXPECT_NE(data.find(" ./usr/bin/sum3"), std::string::npos) << data;

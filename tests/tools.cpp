@@ -70,3 +70,15 @@ made(const fs::path &dir, const std::string &extension)
 	EXPECT_FALSE(found.empty()) << "no " << extension << " in " << dir;
 	return found;
 }
+
+std::string
+folded(const std::string &text)
+{
+	std::string out;
+	for (const char c : text)
+		if (c != ' ' && c != '\n' && c != '\t')
+			out += c;
+		else if (!out.empty() && out.back() != ' ')
+			out += ' ';
+	return out;
+}

@@ -41,6 +41,10 @@ std::string contents_of(const fs::path &file);
 // The lines of text, sorted.
 std::vector<std::string> sorted_lines(const std::string &text);
 
+// The text with each run of white space made one space, as tools that
+// wrap their messages at any width can be read.
+std::string folded(const std::string &text);
+
 // The one file with the given extension in dir.
 fs::path made(const fs::path &dir, const std::string &extension);
 
