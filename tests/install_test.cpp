@@ -172,11 +172,7 @@ TEST(Package, DebianPassesLintianWithEveryTag)
 	const TempDir out;
 	const fs::path deb = package("DEB", out.path(), ".deb");
 	ASSERT_FALSE(deb.empty());
-	// lintian leaves files in TMPDIR: they go with the test's folder.
-	const Outcome o = run("/usr/bin/env",
-	                      {.args = {"TMPDIR=" + out.path().string(), LINTIAN_PATH, "--pedantic",
-	                                "--display-info", "--display-experimental", "--fail-on",
-	                                "pedantic", deb}});
+	const Outcome o = lintian(deb, out.path());
 	EXPECT_EQ(o.exit_code, 0) << o.err;
 	std::string expected;
 #if !defined(HARDENED) || defined(PRINTF_NOT_FORTIFIED)
@@ -210,8 +206,7 @@ TEST(Package, RpmHoldsTheProgramsPagesAndLicenceAndRunsWhenUnpacked)
 	        tool(RPM_PATH, {"--query", "--package", "--licensefiles", rpm});
 	EXPECT_EQ(licences, "/usr/share/licenses/sum3-minus7/LICENSE\n");
 
-	const Outcome lint =
-	        run(RPMLINT_PATH, {.args = {"-c", SOURCE_DIR "/packaging/rpmlint.toml", rpm}});
+	const Outcome lint = rpmlint(rpm);
 	EXPECT_EQ(lint.exit_code, 0) << lint.out;
 	EXPECT_NE(lint.out.find(" 0 errors, 0 warnings, "), std::string::npos) << lint.out;
 

@@ -82,3 +82,18 @@ folded(const std::string &text)
 			out += ' ';
 	return out;
 }
+
+Outcome
+lintian(const fs::path &deb, const fs::path &tmp)
+{
+	// lintian leaves files in TMPDIR.
+	return run("/usr/bin/env",
+	           {.args = {"TMPDIR=" + tmp.string(), LINTIAN_PATH, "--pedantic", "--display-info",
+	                     "--display-experimental", "--fail-on", "pedantic", deb}});
+}
+
+Outcome
+rpmlint(const fs::path &rpm)
+{
+	return run(RPMLINT_PATH, {.args = {"-c", SOURCE_DIR "/packaging/rpmlint.toml", rpm}});
+}

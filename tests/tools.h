@@ -45,6 +45,14 @@ std::vector<std::string> sorted_lines(const std::string &text);
 // wrap their messages at any width can be read.
 std::string folded(const std::string &text);
 
+// lintian's report on a .deb, with every tag, the pedantic and the merely
+// informative ones too, as a Debian maintainer runs it; its own files go
+// into tmp.
+Outcome lintian(const fs::path &deb, const fs::path &tmp);
+
+// rpmlint's report on an RPM, with the project's filters.
+Outcome rpmlint(const fs::path &rpm);
+
 // The one file with the given extension in dir.
 fs::path made(const fs::path &dir, const std::string &extension);
 
