@@ -296,10 +296,8 @@ TEST(SourceRelease, RemadeFromAnUnpackedReleaseIsTheSameBytes)
 	const Outcome again = readme_command(make_release, unpacked / name);
 	ASSERT_EQ(again.exit_code, 0) << again.out << again.err;
 	const fs::path remade = unpacked / name / "build/release" / (name + ".tar.gz");
-	EXPECT_TRUE(contents_of(release) == contents_of(remade))
-	        << "the release remade differs:\n"
-	        << shell("diff <(tar -tvzf '" + release.string() + "') <(tar -tvzf '" +
-	                 remade.string() + "') || true");
+	EXPECT_EQ(tool("/bin/tar", {"-tvzf", remade}), tool("/bin/tar", {"-tvzf", release}));
+	EXPECT_TRUE(contents_of(release) == contents_of(remade)) << "the release remade differs";
 }
 
 } // namespace
