@@ -106,7 +106,7 @@ waiting_child(const Fd &report)
 		static int report_fd = -1;
 		report_fd = report.get();
 		signal(SIGALRM, [](int) {
-			(void)!write(report_fd, "!", 1);
+			[[maybe_unused]] const ssize_t written = write(report_fd, "!", 1);
 			_exit(0);
 		});
 		alarm(20);
@@ -130,7 +130,8 @@ TEST(Child, KillsAndReapsWhatItOwnsWhenItGoesOrIsAssignedOver)
 	{
 		Child owner(first);
 		Child moved(std::move(owner));
-		EXPECT_EQ(owner.pid(), -1);
+		// What a child moved from holds is what is tested.
+		EXPECT_EQ(owner.pid(), -1); // NOLINT(bugprone-use-after-move)
 		EXPECT_EQ(moved.pid(), first);
 	}
 	EXPECT_TRUE(reaped(first)) << "a child left running or a zombie by its owner";
@@ -231,7 +232,7 @@ TEST(ElfReader, RefusesTruncatedAndMalformedFiles)
 	const bool elf64 = whole.elf64;
 	const Layout l = elf64 ? layout_of<Elf64_Ehdr, Elf64_Phdr, Elf64_Shdr>(program)
 	                       : layout_of<Elf32_Ehdr, Elf32_Phdr, Elf32_Shdr>(program);
-	ASSERT_NE(l.interp_offset_field, 0u);
+	ASSERT_NE(l.interp_offset_field, 0U);
 	const std::size_t header_size = elf64 ? sizeof(Elf64_Ehdr) : sizeof(Elf32_Ehdr);
 
 	struct Malformed {

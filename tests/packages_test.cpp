@@ -22,7 +22,7 @@ namespace {
 fs::path
 user_sources(const fs::path &dir, const std::string &name = "source")
 {
-	const fs::path source = dir / name;
+	fs::path source = dir / name;
 	if (fs::exists(SOURCE_DIR "/.git")) {
 		tool(GIT_PATH, {"clone", "--quiet", "--no-hardlinks", SOURCE_DIR, source});
 		return source;
@@ -41,7 +41,7 @@ fs::path
 undated_sources(const fs::path &dir)
 {
 	const fs::path source = user_sources(dir, "clone");
-	const fs::path undated = dir / "source";
+	fs::path undated = dir / "source";
 	fs::create_directory(undated);
 	if (fs::exists(source / ".git")) {
 		shell(GIT_PATH " -C '" + source.string() + "' archive HEAD | tar -x -C '" +

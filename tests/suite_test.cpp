@@ -11,6 +11,9 @@
 
 namespace {
 
+// Builds that the tests make of their own take the suite's compiler.
+const std::string suites_compiler = "-DCMAKE_CXX_COMPILER=" CXX_COMPILER;
+
 // A suite killed part-way leaves its files in the scratch folder, and
 // never gets to the last test, which removes it: the next run must not
 // fail on them.
@@ -20,7 +23,7 @@ TEST(Suite, StartsCleanAfterARunKilledPartWay)
 	const fs::path build = dir.path() / "build";
 	tool(CMAKE_PATH,
 	     {"-S", SOURCE_DIR, "-B", build, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
-	      "-DCMAKE_CXX_COMPILER=" CXX_COMPILER, "-DBUILD_TESTING=ON", "-DPACKAGE_TESTS=OFF"});
+	      suites_compiler, "-DBUILD_TESTING=ON", "-DPACKAGE_TESTS=OFF"});
 	tool(CMAKE_PATH, {"--build", build, "--target", "tests"});
 	const fs::path scratch = build / "tests/scratch";
 	fs::create_directories(scratch / "package-left");
