@@ -94,17 +94,6 @@ TEST(Package, ATreeWithNoDateIsStampedWithItsBuildsTimeAndSaysSo)
 	EXPECT_NE(data.find(" ./usr/bin/sum3"), std::string::npos) << data;
 }
 
-// The lines of text, in their order.
-std::vector<std::string>
-lines_of(const std::string &text)
-{
-	std::vector<std::string> lines;
-	for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos;
-	     at = end + 1)
-		lines.push_back(text.substr(at, end - at));
-	return lines;
-}
-
 // The fields of a line that runs of spaces divide.
 std::vector<std::string>
 fields_of(const std::string &line)

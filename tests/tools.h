@@ -38,6 +38,9 @@ std::string shell(const std::string &command, const std::string &directory = "")
 
 std::string contents_of(const fs::path &file);
 
+// The lines of text, in their order.
+std::vector<std::string> lines_of(const std::string &text);
+
 // The lines of text, sorted.
 std::vector<std::string> sorted_lines(const std::string &text);
 
