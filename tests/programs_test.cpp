@@ -181,6 +181,23 @@ const std::vector<Program> programs = {
         {minus7, "minus7", minus7_output("-7")},
 };
 
+const std::string call_names[call_kinds] = {"read(0)", "write(1)", "close(1)"};
+
+// Whether a run under the seccomp filter made at least one call of each
+// kind that it hands to the supervisor: a kind never seen would be a filter
+// that fails none of them.
+bool
+saw_every_kind(const Outcome &o, const std::string &row)
+{
+	bool all = true;
+	for (std::size_t c = 0; c < call_kinds; ++c)
+		if (o.calls[c] < 1) {
+			ADD_FAILURE() << row << ": no " << call_names[c] << " was seen";
+			all = false;
+		}
+	return all;
+}
+
 struct Fault {
 	std::string name;
 	Run how;             // its input the test's where it gives none
@@ -258,6 +275,8 @@ TEST(Programs, ReportStreamFailuresAndExitWithStatus1)
 #endif
 			}
 			const Outcome o = run(path, f.how);
+			if (f.how.inject)
+				saw_every_kind(o, p.name + ", " + f.name);
 			const std::string message = p.name + ": " + f.message + "\n";
 			EXPECT_EQ(o.exit_code, 1);
 			if (f.how.sink == Sink::pipe_with_stderr) {
@@ -333,7 +352,6 @@ void
 expect_each_call_reported(const Program &p, const std::string &buffering, Source source, Sink sink,
                           const std::string &row, std::set<std::string> &lacking)
 {
-	const std::string call_names[call_kinds] = {"read(0)", "write(1)", "close(1)"};
 	const std::string messages[call_kinds] = {"read error: ", "write error: ", "write error: "};
 	::Run how = {.input = {{"0\n0\n0\n"}},
 	             .source = source,
@@ -354,8 +372,8 @@ expect_each_call_reported(const Program &p, const std::string &buffering, Source
 	const Outcome traced = run(path, how);
 	ASSERT_EQ(traced.exit_code, 0) << row;
 	ASSERT_EQ(traced.err, "") << row;
-	for (std::size_t c = 0; c < call_kinds; ++c)
-		ASSERT_GE(traced.calls[c], 1) << row << ": no " << call_names[c] << " was seen";
+	if (!saw_every_kind(traced, row))
+		return;
 	ASSERT_EQ(traced.calls[std::size_t(Call::close_stdout)], 1) << row;
 	for (std::size_t c = 0; c < call_kinds; ++c)
 		for (int nth = 1; nth <= traced.calls[c]; ++nth)
@@ -435,7 +453,10 @@ TEST(Programs, GiveTheWritesReasonWhenTheCloseFailsToo)
 			lacking.insert(reason);
 			continue;
 		}
-		const int writes = run(p.path, how).calls[std::size_t(Call::write_stdout)];
+		const Outcome counted = run(p.path, how);
+		if (!saw_every_kind(counted, p.name))
+			continue;
+		const int writes = counted.calls[std::size_t(Call::write_stdout)];
 		ASSERT_GE(writes, 2) << p.name;
 		for (const int nth : {1, writes}) {
 			SCOPED_TRACE(p.name + ", write(1) number " + std::to_string(nth) + " of " +
