@@ -83,19 +83,6 @@ TEST(Install, PutsProgramsAndManualPagesUnderPrefixAndDestdir)
 	expect_programs_work(root / "bin");
 }
 
-// The text with each run of white space made one space.
-std::string
-folded(const std::string &text)
-{
-	std::string out;
-	for (const char c : text)
-		if (c != ' ' && c != '\n' && c != '\t')
-			out += c;
-		else if (!out.empty() && out.back() != ' ')
-			out += ' ';
-	return out;
-}
-
 TEST(ManualPages, RenderWithoutWarningsAndQuoteTheProgramsTexts)
 {
 	// The header's footer, from the project's one version.
@@ -186,11 +173,7 @@ TEST(Package, DebianPassesLintianWithEveryTag)
 	const TempDir out;
 	const fs::path deb = package("DEB", out.path(), ".deb");
 	ASSERT_FALSE(deb.empty());
-	// lintian leaves files in TMPDIR: they go with the test's folder.
-	const Outcome o = run("/usr/bin/env",
-	                      {.args = {"TMPDIR=" + out.path().string(), LINTIAN_PATH, "--pedantic",
-	                                "--display-info", "--display-experimental", "--fail-on",
-	                                "pedantic", deb}});
+	const Outcome o = lintian(deb, out.path());
 	EXPECT_EQ(o.exit_code, 0) << o.err;
 	std::string expected;
 #if !defined(FORTIFIED) || defined(PRINTF_NOT_FORTIFIED)
@@ -227,8 +210,7 @@ TEST(Package, RpmHoldsTheProgramsPagesAndLicenceAndRunsWhenUnpacked)
 	        tool(RPM_PATH, {"--query", "--package", "--licensefiles", rpm});
 	EXPECT_EQ(licences, "/usr/share/licenses/sum3-minus7/LICENSE\n");
 
-	const Outcome lint =
-	        run(RPMLINT_PATH, {.args = {"-c", SOURCE_DIR "/packaging/rpmlint.toml", rpm}});
+	const Outcome lint = rpmlint(rpm);
 	EXPECT_EQ(lint.exit_code, 0) << lint.out;
 	EXPECT_NE(lint.out.find(" 0 errors, 0 warnings, "), std::string::npos) << lint.out;
 

@@ -181,6 +181,23 @@ const std::vector<Program> programs = {
         {minus7, "minus7", minus7_output("-7")},
 };
 
+const std::string call_names[call_kinds] = {"read(0)", "write(1)", "close(1)"};
+
+// Whether a run under the seccomp filter made at least one call of each
+// kind that it hands to the supervisor: a kind never seen would be a filter
+// that fails none of them.
+bool
+saw_every_kind(const Outcome &o, const std::string &row)
+{
+	bool all = true;
+	for (std::size_t c = 0; c < call_kinds; ++c)
+		if (o.calls[c] < 1) {
+			ADD_FAILURE() << row << ": no " << call_names[c] << " was seen";
+			all = false;
+		}
+	return all;
+}
+
 struct Fault {
 	std::string name;
 	Run how;             // its input the test's where it gives none
@@ -258,6 +275,8 @@ TEST(Programs, ReportStreamFailuresAndExitWithStatus1)
 #endif
 			}
 			const Outcome o = run(path, f.how);
+			if (f.how.inject)
+				saw_every_kind(o, p.name + ", " + f.name);
 			const std::string message = p.name + ": " + f.message + "\n";
 			EXPECT_EQ(o.exit_code, 1);
 			if (f.how.sink == Sink::pipe_with_stderr) {
@@ -327,12 +346,70 @@ TEST(Programs, GiveTheReasonOfTheFirstFailedWrite)
 	}
 }
 
+// One row of the per-call table: the calls a program makes from one kind
+// of input, counted, then each failed in turn with each errno.
+void
+expect_each_call_reported(const Program &p, const std::string &buffering, Source source, Sink sink,
+                          const std::string &row, std::set<std::string> &lacking)
+{
+	const std::string messages[call_kinds] = {"read error: ", "write error: ", "write error: "};
+	::Run how = {.input = {{"0\n0\n0\n"}},
+	             .source = source,
+	             .sink = sink,
+	             .sigpipe_ignored = true,
+	             .inject = Injection{}};
+	if (const std::string reason = lacking_for(how); !reason.empty()) {
+		lacking.insert(reason);
+		return;
+	}
+	std::string path = p.path;
+#ifdef STDBUF_PATH
+	if (!buffering.empty()) {
+		path = STDBUF_PATH;
+		how.args = {buffering, p.path};
+	}
+#endif
+	const Outcome traced = run(path, how);
+	ASSERT_EQ(traced.exit_code, 0) << row;
+	ASSERT_EQ(traced.err, "") << row;
+	if (!saw_every_kind(traced, row))
+		return;
+	ASSERT_EQ(traced.calls[std::size_t(Call::close_stdout)], 1) << row;
+	for (std::size_t c = 0; c < call_kinds; ++c)
+		for (int nth = 1; nth <= traced.calls[c]; ++nth)
+			for (const int error : {EIO, ENOSPC, EAGAIN, EPIPE}) {
+				SCOPED_TRACE(row + ", " + call_names[c] + " number " +
+				             std::to_string(nth) + " failing with " +
+				             strerrorname_np(error));
+				how.inject = Injection{Call(c), nth, error};
+				const Outcome o = run(path, how);
+				std::string out = traced.out;
+				if (Call(c) == Call::write_stdout) {
+					std::size_t at = 0;
+					for (int i = 1; i < nth; ++i)
+						at += traced.write_sizes[std::size_t(i - 1)];
+					out.erase(at, traced.write_sizes[std::size_t(nth - 1)]);
+					// Unbuffered, puts writes its line end on its
+					// own, and not at all once the text has failed.
+					if (buffering == "-o0" && o.out != out &&
+					    out.compare(at, 1, "\n") == 0)
+						out.erase(at, 1);
+				}
+				EXPECT_EQ(o.exit_code, 1);
+				EXPECT_EQ(o.err, p.name + ": " + messages[c] +
+				                         std::strerror(error) + "\n");
+				EXPECT_EQ(o.out, out);
+			}
+}
+
 // Every read(0), write(1) and close(1) that a program makes, failed one at a
-// time with each errno, from a pipe, a file and a terminal.  The calls are
-// counted first, in a run that fails none, so the table follows the code.
-// A failed write loses its own bytes and no others; a failed read leaves
-// the input for the next, and with zeros for replies the values read are
-// the same.
+// time with each errno, from a pipe, a file and a terminal, with standard
+// output as the C library buffers it and unbuffered and line-buffered too.
+// The calls are counted first, in a run that fails none, so the table
+// follows the code; a kind of call that was never seen would be a filter
+// that failed nothing.  A failed write loses its own bytes and no others; a
+// failed read leaves the input for the next, and with zeros for replies the
+// values read are the same.
 TEST(Programs, ReportEachFailedCallWithItsOwnReason)
 {
 	struct Kind {
@@ -345,51 +422,22 @@ TEST(Programs, ReportEachFailedCallWithItsOwnReason)
 	        {"a file", Source::file, Sink::pipe},
 	        {"a terminal", Source::terminal, Sink::terminal},
 	};
-	const std::string call_names[call_kinds] = {"read(0)", "write(1)", "close(1)"};
-	const std::string messages[call_kinds] = {"read error: ", "write error: ", "write error: "};
+	std::vector<std::string> bufferings = {""};
+#if !defined(SANITIZED) && defined(STDBUF_PATH)
+	// As in the stream failures' table, neither the sanitizers' build nor
+	// a cross build can run the programs under stdbuf.
+	bufferings.insert(bufferings.end(), {"-o0", "-oL"});
+#endif
 	std::set<std::string> lacking;
 	for (const Program &p : programs)
-		for (const Kind &k : kinds) {
-			::Run how = {.input = {{"0\n0\n0\n"}},
-			             .source = k.source,
-			             .sink = k.sink,
-			             .sigpipe_ignored = true,
-			             .inject = Injection{}};
-			if (const std::string reason = lacking_for(how); !reason.empty()) {
-				lacking.insert(reason);
-				continue;
+		for (const std::string &buffering : bufferings)
+			for (const Kind &k : kinds) {
+				const std::string row =
+				        p.name + " from " + k.name +
+				        (buffering.empty() ? "" : ", stdbuf " + buffering);
+				expect_each_call_reported(p, buffering, k.source, k.sink, row,
+				                          lacking);
 			}
-			const Outcome traced = run(p.path, how);
-			ASSERT_EQ(traced.exit_code, 0) << p.name << " from " << k.name;
-			ASSERT_EQ(traced.err, "");
-			ASSERT_EQ(traced.calls[std::size_t(Call::close_stdout)], 1);
-			for (std::size_t c = 0; c < call_kinds; ++c)
-				for (int nth = 1; nth <= traced.calls[c]; ++nth)
-					for (const int error : {EIO, ENOSPC, EAGAIN, EPIPE}) {
-						SCOPED_TRACE(p.name + " from " + k.name + ", " +
-						             call_names[c] + " number " +
-						             std::to_string(nth) +
-						             " failing with " +
-						             strerrorname_np(error));
-						how.inject = Injection{Call(c), nth, error};
-						const Outcome o = run(p.path, how);
-						std::string out = traced.out;
-						if (Call(c) == Call::write_stdout) {
-							std::size_t at = 0;
-							for (int i = 1; i < nth; ++i)
-								at += traced.write_sizes
-								              [std::size_t(i - 1)];
-							out.erase(at,
-							          traced.write_sizes[std::size_t(
-							                  nth - 1)]);
-						}
-						EXPECT_EQ(o.exit_code, 1);
-						EXPECT_EQ(o.err, p.name + ": " + messages[c] +
-						                         std::strerror(error) +
-						                         "\n");
-						EXPECT_EQ(o.out, out);
-					}
-		}
 	skip_for(lacking);
 }
 
@@ -405,7 +453,10 @@ TEST(Programs, GiveTheWritesReasonWhenTheCloseFailsToo)
 			lacking.insert(reason);
 			continue;
 		}
-		const int writes = run(p.path, how).calls[std::size_t(Call::write_stdout)];
+		const Outcome counted = run(p.path, how);
+		if (!saw_every_kind(counted, p.name))
+			continue;
+		const int writes = counted.calls[std::size_t(Call::write_stdout)];
 		ASSERT_GE(writes, 2) << p.name;
 		for (const int nth : {1, writes}) {
 			SCOPED_TRACE(p.name + ", write(1) number " + std::to_string(nth) + " of " +

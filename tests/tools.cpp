@@ -48,12 +48,19 @@ contents_of(const fs::path &file)
 }
 
 std::vector<std::string>
-sorted_lines(const std::string &text)
+lines_of(const std::string &text)
 {
 	std::vector<std::string> lines;
 	for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos;
 	     at = end + 1)
 		lines.push_back(text.substr(at, end - at));
+	return lines;
+}
+
+std::vector<std::string>
+sorted_lines(const std::string &text)
+{
+	std::vector<std::string> lines = lines_of(text);
 	std::sort(lines.begin(), lines.end());
 	return lines;
 }
@@ -69,4 +76,31 @@ made(const fs::path &dir, const std::string &extension)
 		}
 	EXPECT_FALSE(found.empty()) << "no " << extension << " in " << dir;
 	return found;
+}
+
+std::string
+folded(const std::string &text)
+{
+	std::string out;
+	for (const char c : text)
+		if (c != ' ' && c != '\n' && c != '\t')
+			out += c;
+		else if (!out.empty() && out.back() != ' ')
+			out += ' ';
+	return out;
+}
+
+Outcome
+lintian(const fs::path &deb, const fs::path &tmp)
+{
+	// lintian leaves files in TMPDIR.
+	return run("/usr/bin/env",
+	           {.args = {"TMPDIR=" + tmp.string(), LINTIAN_PATH, "--pedantic", "--display-info",
+	                     "--display-experimental", "--fail-on", "pedantic", deb}});
+}
+
+Outcome
+rpmlint(const fs::path &rpm)
+{
+	return run(RPMLINT_PATH, {.args = {"-c", SOURCE_DIR "/packaging/rpmlint.toml", rpm}});
 }
