@@ -184,7 +184,7 @@ struct Layout {
 	std::size_t phoff_field, shoff_field;
 	uint64_t program_headers_end, section_headers_end;
 	uint64_t section_headers_size;
-	uint64_t interp_offset_field; // where PT_INTERP's p_offset is
+	std::size_t interp_offset_field; // where PT_INTERP's p_offset is
 };
 
 template <typename Ehdr, typename Phdr, typename Shdr>
@@ -204,7 +204,8 @@ layout_of(const std::string &bytes)
 		const uint64_t at = header.e_phoff + i * header.e_phentsize;
 		std::memcpy(&segment, bytes.data() + at, sizeof segment);
 		if (segment.p_type == PT_INTERP)
-			l.interp_offset_field = at + offsetof(Phdr, p_offset);
+			l.interp_offset_field =
+			        static_cast<std::size_t>(at + offsetof(Phdr, p_offset));
 	}
 	return l;
 }
