@@ -256,10 +256,11 @@ TEST(ManualPages, QuoteTextsExactly)
 {
 	for (const Page &page : manual_pages()) {
 		SCOPED_TRACE(page.path);
+		const std::vector<Rendering> all = renderings(page);
 		for (const std::string &text : page.texts) {
 			std::vector<int> misquoted;
 			std::string shown;
-			for (const Rendering &r : renderings(page)) {
+			for (const Rendering &r : all) {
 				const std::vector<std::string> found =
 				        showings(folded_with_places(r.out), text, r.out);
 				const auto wrong = std::find_if(
@@ -284,10 +285,11 @@ TEST(ManualPages, ExamplesFit80Columns)
 {
 	for (const Page &page : manual_pages()) {
 		SCOPED_TRACE(page.path);
+		const std::vector<Rendering> all = renderings(page);
 		for (const std::string &example : page.example_lines) {
 			std::vector<int> missing;
 			std::vector<int> too_wide;
-			for (const Rendering &r : renderings(page)) {
+			for (const Rendering &r : all) {
 				std::istringstream lines(r.out);
 				std::string line;
 				bool whole = false;
