@@ -170,11 +170,13 @@ struct Folded {
 	std::vector<std::size_t> at;
 };
 
+// groff's UTF-8 hyphen, which it writes only where it breaks a word, and the
+// line end after it.
+const std::string break_hyphen = "\xe2\x80\x90\n";
+
 Folded
 folded_with_places(const std::string &text)
 {
-	// groff's UTF-8 hyphen, which it writes only where it breaks a word.
-	const std::string break_hyphen = "\xe2\x80\x90\n";
 	const auto blank = [&](std::size_t i) {
 		return i < text.size() && (text[i] == ' ' || text[i] == '\n');
 	};
@@ -199,14 +201,22 @@ folded_with_places(const std::string &text)
 }
 
 // Each place where a reader would take the rendering to show text, as it
-// shows it there: exactly, or stretched, or broken across lines.
+// shows it there: exactly, or stretched, or broken across lines, a word
+// broken just before it included, as in a quote broken after its mark.
 std::vector<std::string>
 showings(const Folded &rendering, const std::string &text, const std::string &original)
 {
 	std::vector<std::string> found;
 	for (std::size_t p = rendering.text.find(text); p != std::string::npos;
 	     p = rendering.text.find(text, p + 1)) {
-		const std::size_t from = rendering.at[p];
+		std::size_t from = rendering.at[p];
+		std::size_t before = from;
+		while (before > 0 && original[before - 1] == ' ')
+			before--;
+		if (before >= break_hyphen.size() &&
+		    original.compare(before - break_hyphen.size(), break_hyphen.size(),
+		                     break_hyphen) == 0)
+			from = before - break_hyphen.size();
 		found.push_back(original.substr(from, rendering.at[p + text.size()] - from));
 	}
 	return found;
