@@ -243,85 +243,87 @@ widths_list(const std::vector<int> &widths)
 }
 
 // Every warning groff has, the man macros' own among them.
-TEST(ManualPages, RenderWithoutWarnings)
+void
+expect_no_warnings(const std::vector<Rendering> &all)
 {
-	for (const Page &page : manual_pages()) {
-		std::vector<int> warned;
-		std::string first;
-		for (const Rendering &r : renderings(page))
-			if (r.status != 0 || !r.err.empty()) {
-				warned.push_back(r.width);
-				if (first.empty())
-					first = "status " + std::to_string(r.status) + "\n" + r.err;
-			}
-		EXPECT_TRUE(warned.empty())
-		        << page.path << " at widths " << widths_list(warned) << ":\n"
-		        << first;
-	}
+	std::vector<int> warned;
+	std::string first;
+	for (const Rendering &r : all)
+		if (r.status != 0 || !r.err.empty()) {
+			warned.push_back(r.width);
+			if (first.empty())
+				first = "status " + std::to_string(r.status) + "\n" + r.err;
+		}
+	EXPECT_TRUE(warned.empty()) << "warnings at widths " << widths_list(warned) << ":\n"
+	                            << first;
 }
 
 // A text of the programs' that a page stretches, breaks or hyphenates is
 // not what the program writes, at whatever width the reader's terminal is.
-TEST(ManualPages, QuoteTextsExactly)
+void
+expect_texts_exactly(const Page &page, const std::vector<Rendering> &all)
 {
-	for (const Page &page : manual_pages()) {
-		SCOPED_TRACE(page.path);
-		const std::vector<Rendering> all = renderings(page);
-		for (const std::string &text : page.texts) {
-			std::vector<int> misquoted;
-			std::string shown;
-			for (const Rendering &r : all) {
-				const std::vector<std::string> found =
-				        showings(folded_with_places(r.out), text, r.out);
-				const auto wrong = std::find_if(
-				        found.begin(), found.end(),
-				        [&](const std::string &s) { return s != text; });
-				if (found.empty() || wrong != found.end()) {
-					misquoted.push_back(r.width);
-					if (shown.empty())
-						shown = found.empty() ? "nowhere"
-						                      : "as \"" + *wrong + "\"";
-				}
+	for (const std::string &text : page.texts) {
+		std::vector<int> misquoted;
+		std::string shown;
+		for (const Rendering &r : all) {
+			const std::vector<std::string> found =
+			        showings(folded_with_places(r.out), text, r.out);
+			const auto wrong =
+			        std::find_if(found.begin(), found.end(),
+			                     [&](const std::string &s) { return s != text; });
+			if (found.empty() || wrong != found.end()) {
+				misquoted.push_back(r.width);
+				if (shown.empty())
+					shown = found.empty() ? "nowhere" : "as \"" + *wrong + "\"";
 			}
-			EXPECT_TRUE(misquoted.empty()) << "\"" << text << "\" is shown " << shown
-			                               << " at widths " << widths_list(misquoted);
 		}
+		EXPECT_TRUE(misquoted.empty()) << "\"" << text << "\" is shown " << shown
+		                               << " at widths " << widths_list(misquoted);
 	}
 }
 
 // The examples are lines of a terminal session: each shows whole, and fits
 // a terminal of 80 columns once the page is as wide.
-TEST(ManualPages, ExamplesFit80Columns)
+void
+expect_examples_whole_in_80_columns(const Page &page, const std::vector<Rendering> &all)
+{
+	for (const std::string &example : page.example_lines) {
+		std::vector<int> missing;
+		std::vector<int> too_wide;
+		for (const Rendering &r : all) {
+			std::istringstream lines(r.out);
+			std::string line;
+			bool whole = false;
+			while (std::getline(lines, line))
+				if (line.size() > example.size() &&
+				    line.compare(line.size() - example.size(), example.size(),
+				                 example) == 0 &&
+				    line.find_first_not_of(' ') == line.size() - example.size()) {
+					whole = true;
+					if (r.width >= 80 && columns(line) > 80)
+						too_wide.push_back(r.width);
+				}
+			if (!whole)
+				missing.push_back(r.width);
+		}
+		EXPECT_TRUE(missing.empty())
+		        << "no line \"" << example << "\" at widths " << widths_list(missing);
+		EXPECT_TRUE(too_wide.empty())
+		        << "\"" << example << "\" is wider than 80 columns at widths "
+		        << widths_list(too_wide);
+	}
+}
+
+// One test, as rendering the pages at every width is most of its time.
+TEST(ManualPages, ReadRightAtEveryWidth)
 {
 	for (const Page &page : manual_pages()) {
 		SCOPED_TRACE(page.path);
 		const std::vector<Rendering> all = renderings(page);
-		for (const std::string &example : page.example_lines) {
-			std::vector<int> missing;
-			std::vector<int> too_wide;
-			for (const Rendering &r : all) {
-				std::istringstream lines(r.out);
-				std::string line;
-				bool whole = false;
-				while (std::getline(lines, line))
-					if (line.size() > example.size() &&
-					    line.compare(line.size() - example.size(),
-					                 example.size(), example) == 0 &&
-					    line.find_first_not_of(' ') ==
-					            line.size() - example.size()) {
-						whole = true;
-						if (r.width >= 80 && columns(line) > 80)
-							too_wide.push_back(r.width);
-					}
-				if (!whole)
-					missing.push_back(r.width);
-			}
-			EXPECT_TRUE(missing.empty()) << "no line \"" << example << "\" at widths "
-			                             << widths_list(missing);
-			EXPECT_TRUE(too_wide.empty())
-			        << "\"" << example << "\" is wider than 80 columns at widths "
-			        << widths_list(too_wide);
-		}
+		expect_no_warnings(all);
+		expect_texts_exactly(page, all);
+		expect_examples_whole_in_80_columns(page, all);
 	}
 }
 
