@@ -58,15 +58,10 @@ set(CPACK_PACKAGE_CONTACT ${PACKAGE_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Interactive programs that add three integers or subtract seven")
 set(CPACK_PACKAGE_DESCRIPTION [=[
 Two small console programs that ask for integers at a prompt and print a
-result sentence.  sum3 asks for three integers and prints their sum; minus7
-asks for one integer and prints it less 7.
-.
-Replies are read as the C library's %d conversion reads them, from a
-terminal, a pipe or a file.  Values beyond the 32-bit range are clamped,
-arithmetic wraps, prompts show even when output goes into a pipe, and a
-failed read or write is reported with exit status 1.  As with other
-filters, a reader that goes away ends the program with SIGPIPE, unless
-SIGPIPE is ignored, when the failed write gives status 1 too.]=])
+result sentence: sum3 asks for three integers and prints their sum, minus7
+asks for one and prints it less 7.  Replies may come from a terminal, a pipe
+or a file.  The manual pages sum3(1) and minus7(1) say how replies are read
+and what the programs do when a stream fails.]=])
 if(PACKAGE_URL)
 	set(CPACK_PACKAGE_HOMEPAGE_URL ${PACKAGE_URL})
 endif()
@@ -113,9 +108,8 @@ set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
 # Nothing in it may move: the programs' pages and licence have fixed places.
 set(CPACK_PACKAGE_RELOCATABLE OFF)
 set(CPACK_RPM_PACKAGE_RELOCATABLE OFF)
-# Paragraphs are apart by a line with a dot in Debian's descriptions and by
-# an empty line in RPM's.
-string(REPLACE "\n.\n" "\n\n" CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+# RPM takes its description from a file unless it is given one.
+set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_RPM_USER_FILELIST
 	"%license /usr/${CMAKE_INSTALL_DATAROOTDIR}/licenses/${PROJECT_NAME}/LICENSE")
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
