@@ -20,7 +20,7 @@ int
 main()
 {
 	StreamErrors errors;
-	wrote(puts("Input three integers."), errors);
+	wrote(fputs("Input three integers.\n", stdout), errors);
 	const int32_t n1 = prompted_read("Integer n1: ", errors);
 	const int32_t n2 = prompted_read("Integer n2: ", errors);
 	const int32_t n3 = prompted_read("Integer n3: ", errors);
