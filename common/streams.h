@@ -31,7 +31,10 @@ keep_reason(int &kept, bool failed)
 		kept = errno;
 }
 
-// The result of puts, fputs or printf: negative where it failed.
+// The result of fputs or fprintf: negative where it failed.  The programs
+// write with these two alone, standard output's text as well as standard
+// error's, as every other stdio call would be one more symbol for the
+// loader to bind at start-up.
 inline void
 wrote(int result, StreamErrors &errors)
 {

@@ -69,9 +69,9 @@ TEST(Hardening, ReleaseBinariesLoadOnlyLibcAndKeepTheirProtections)
 	}
 }
 
-// glibc fortifies printf through __printf_chk, or, as glibc 2.41 does for
-// clang++, through __vprintf_chk; either is the fortified printf, at
-// _FORTIFY_SOURCE=2 and 3 alike.
+// The programs print with fprintf, which glibc fortifies through
+// __fprintf_chk, or, as glibc 2.41 does for clang++, through __vfprintf_chk;
+// either is the fortified fprintf, at _FORTIFY_SOURCE=2 and 3 alike.
 TEST(Hardening, ReleaseBinariesPrintThroughTheFortifiedPrintf)
 {
 #ifndef HARDENED
@@ -83,9 +83,9 @@ TEST(Hardening, ReleaseBinariesPrintThroughTheFortifiedPrintf)
 	for (const std::string &binary : binaries) {
 		SCOPED_TRACE(binary);
 		const ElfFacts elf = read_elf(binary);
-		EXPECT_TRUE(has_symbol(elf, "__printf_chk") || has_symbol(elf, "__vprintf_chk"))
-		        << "printf not fortified";
-		EXPECT_FALSE(has_symbol(elf, "printf")) << "a printf left unfortified";
+		EXPECT_TRUE(has_symbol(elf, "__fprintf_chk") || has_symbol(elf, "__vfprintf_chk"))
+		        << "fprintf not fortified";
+		EXPECT_FALSE(has_symbol(elf, "fprintf")) << "an fprintf left unfortified";
 	}
 }
 
