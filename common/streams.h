@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 
 #include "read_int.h"
 
@@ -86,7 +85,14 @@ close_streams(const char *progname, StreamErrors errors)
 	} else {
 		return 0;
 	}
-	fprintf(stderr, "%s: %s: %s\n", progname, failed, strerror(reason));
+	// glibc's %m prints strerror(errno), and spares binding strerror at
+	// start-up; ISO C++ has no %m, which -Wpedantic says, for this line
+	// alone.
+	errno = reason;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat"
+	fprintf(stderr, "%s: %s: %m\n", progname, failed);
+#pragma GCC diagnostic pop
 	return 1;
 }
 
