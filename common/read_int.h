@@ -115,29 +115,33 @@ skip_white_space(FILE *in)
 // magnitude has reached it, further digits cannot change the clamped result,
 // so they are consumed without being added; the magnitude stays below
 // 2^31 * 10 + 9, well inside 64 bits.
-inline void
-add_digit(int64_t &magnitude, int digit)
+constexpr int64_t
+add_digit(int64_t magnitude, int digit)
 {
 	constexpr int64_t magnitude_cap = int64_t{1} << 31;
 	if (magnitude < magnitude_cap)
-		magnitude = magnitude * 10 + (digit - '0');
+		return magnitude * 10 + (digit - '0');
+	return magnitude;
 }
 
-// Adds the run of digits that starts with c to magnitude, and returns the
-// byte after it, consumed, or EOF.
-inline int
-take_digits(FILE *in, int c, int64_t &magnitude)
+// Takes the run of digits that starts with c, none where c is no digit,
+// and returns its magnitude, clamped as add_digit says; the byte after the
+// run is given back, to be read next.
+inline int64_t
+take_digits(FILE *in, int c)
 {
+	int64_t magnitude = 0;
 	while (is_digit(c)) {
-		add_digit(magnitude, c);
+		magnitude = add_digit(magnitude, c);
 		char *next = buffered_begin(in);
 		char *const end = buffered_end(in);
 		for (; next < end && is_digit(byte_at(next)); ++next)
-			add_digit(magnitude, byte_at(next));
+			magnitude = add_digit(magnitude, byte_at(next));
 		consume_buffered_to(in, next);
 		c = getc_unlocked(in);
 	}
-	return c;
+	ungetc(c, in);
+	return magnitude;
 }
 
 // Reads one integer from in by the grammar of scanf's "%d": white space is
@@ -163,9 +167,7 @@ read_int(FILE *in)
 		c = getc_unlocked(in);
 	}
 
-	int64_t magnitude = 0;
-	c = take_digits(in, c, magnitude);
-	ungetc(c, in);
+	const int64_t magnitude = take_digits(in, c);
 
 	const int64_t value = negative ? -magnitude : magnitude;
 	if (value > INT32_MAX)
