@@ -25,8 +25,8 @@ is_digit(int c)
 }
 
 // is_c_space of every byte, looked up in one load where a long run of white
-// space is skipped.
-constexpr std::array<bool, 256>
+// space is skipped; made by the compiler, never at run time.
+consteval std::array<bool, 256>
 c_space_table()
 {
 	std::array<bool, 256> table{};
