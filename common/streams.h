@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 
 #include "read_int.h"
 
@@ -29,7 +28,9 @@ keep_reason(int &kept, bool failed)
 }
 
 // The result of a call that writes standard output: negative where it
-// failed.
+// failed.  The programs print with fputs and fprintf alone, standard
+// error's text as well, as every other stdio call would be one more symbol
+// for the loader to bind at start-up.
 inline void
 wrote(int result, StreamErrors &errors)
 {
@@ -75,7 +76,14 @@ close_streams(const char *progname, StreamErrors errors)
 	} else {
 		return 0;
 	}
-	fprintf(stderr, "%s: %s: %s\n", progname, failed, strerror(reason));
+	// glibc's %m prints strerror(errno), and spares binding strerror at
+	// start-up; ISO C++ has no %m, which -Wpedantic says, for this line
+	// alone.
+	errno = reason;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat"
+	fprintf(stderr, "%s: %s: %m\n", progname, failed);
+#pragma GCC diagnostic pop
 	return 1;
 }
 

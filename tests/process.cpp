@@ -295,6 +295,15 @@ child_stdin(const Run &how)
 	case Source::file:
 		s.fd = input_file(how.input);
 		break;
+	case Source::filled_pipe: {
+		// Non-blocking, so that an input too large for the pipe fails
+		// the write instead of hanging the test.
+		Pipe p = make_pipe();
+		check_call(fcntl(p.writer.get(), F_SETFL, O_NONBLOCK) == 0, "fcntl");
+		write_all(p.writer.get(), how.input);
+		s.fd = std::move(p.reader);
+		break;
+	}
 	case Source::directory:
 		s.fd = Fd(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 		check_call(bool(s.fd), "open .");
@@ -569,6 +578,15 @@ contents(int fd)
 
 } // namespace
 
+long
+input_block_size(Source source)
+{
+	const Stdin in = child_stdin({.source = source});
+	struct stat st {};
+	check_call(fstat(in.fd.get(), &st) == 0, "fstat");
+	return st.st_blksize;
+}
+
 Outcome
 run(const std::string &program, const Run &how)
 {
@@ -598,8 +616,10 @@ run(const std::string &program, const Run &how)
 	Child launcher = spawn(program, how, streams, report.writer.get(), child_socket.get());
 	report.writer.reset();
 	child_socket.reset();
-	// Files stay open here, to tell afterwards where the child left them.
-	Fd in_file = how.source == Source::file ? std::move(in.fd) : Fd();
+	// Files and filled pipes stay open here, to tell afterwards where the
+	// child left them.
+	const bool input_kept = how.source == Source::file || how.source == Source::filled_pipe;
+	Fd in_kept = input_kept ? std::move(in.fd) : Fd();
 	Fd out_file = how.sink == Sink::file ? std::move(output.fd) : Fd();
 	in.fd.reset();
 	output.fd.reset();
@@ -639,8 +659,11 @@ run(const std::string &program, const Run &how)
 		throw std::runtime_error("the launcher failed: " + outcome.err);
 	outcome.exit_code = exit_code_of(status);
 	outcome.wall_seconds = static_cast<double>(wall_ns) / 1e9;
-	if (in_file)
-		outcome.input_offset = lseek(in_file.get(), 0, SEEK_CUR);
+	if (how.source == Source::file)
+		outcome.input_offset = lseek(in_kept.get(), 0, SEEK_CUR);
+	if (in_kept)
+		while (drain(in_kept.get(), outcome.input_left))
+			;
 	if (out_file)
 		outcome.out = contents(out_file.get());
 	if (injector) {

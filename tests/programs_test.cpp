@@ -4,8 +4,10 @@
 // input a pipe or a file, their output compared byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <string>
@@ -157,6 +159,82 @@ TEST(Programs, LeaveUnreadInputInAFileForTheNextReader)
 
 	const Outcome stopped = run(minus7, {.input = {{"7abc"}}, .source = Source::file});
 	EXPECT_EQ(stopped.input_offset, 1);
+}
+
+// glibc gives a stream on a descriptor a buffer of its st_blksize, up to
+// BUFSIZ: most often 4 KiB.
+std::size_t
+stdio_buffer_size(Source source)
+{
+	return std::min<std::size_t>(static_cast<std::size_t>(input_block_size(source)), BUFSIZ);
+}
+
+// Where a following reader of standard input starts once sum3 has read
+// values, the input's first bytes: in a file, right after them; in a filled
+// pipe, after the last buffer the program had to read to see the byte after
+// them.
+std::size_t
+next_reader_start(const std::string &input, std::size_t values, Source source, std::size_t buffer)
+{
+	if (source == Source::file || values == input.size())
+		return values;
+	return std::min((values / buffer + 1) * buffer, input.size());
+}
+
+struct EdgeCase {
+	std::string values; // up to the end of sum3's third value
+	std::string sum;
+};
+
+// Runs of white space and of digits whose first byte after them, or whose
+// end of input, comes at the stdio buffer's edges, a byte or two to either
+// side, and in the middle of a buffer after a full one.
+std::vector<EdgeCase>
+edge_cases(std::size_t buffer)
+{
+	std::vector<EdgeCase> cases;
+	for (const std::size_t edge : {buffer, 2 * buffer})
+		for (const std::size_t at :
+		     {edge - 2, edge - 1, edge, edge + 1, edge + buffer / 2}) {
+			cases.push_back({std::string(at, ' ') + "4 5 6", "15"});
+			cases.push_back({"4" + std::string(at - 1, '\n') + "5 6", "15"});
+			cases.push_back({std::string(at - 1, ' ') + "-4 5 6", "7"});
+			cases.push_back({std::string(at - 1, '0') + "4 5 6", "15"});
+			cases.push_back({std::string(at, '9') + " 5 6", "-2147483638"});
+			cases.push_back({"1 2 " + std::string(at - 5, '0') + "3", "6"});
+		}
+	return cases;
+}
+
+// The programs read white space and digits a buffer at a time: a run that
+// crosses the buffer's edge reads as any other, and leaves the stream where
+// the byte-at-a-time reading of scanf leaves it, for whoever reads next.
+TEST(Programs, ReadRunsAcrossTheStdioBufferEdge)
+{
+	for (const Source source : {Source::file, Source::filled_pipe}) {
+		const std::size_t buffer = stdio_buffer_size(source);
+		const std::string tail = "\nthe rest\n" + std::string(2 * buffer, 'r');
+		for (const EdgeCase &c : edge_cases(buffer))
+			for (const std::string &after : {tail, std::string()}) {
+				const std::string input = c.values + after;
+				SCOPED_TRACE(std::to_string(c.values.size()) +
+				             " bytes of values, " + std::to_string(after.size()) +
+				             " after, " +
+				             ::testing::PrintToString(c.values.substr(0, 8)) +
+				             "... from a " +
+				             (source == Source::file ? "file" : "filled pipe") +
+				             ", buffer " + std::to_string(buffer));
+				const Outcome o = run(sum3, {.input = {{input}}, .source = source});
+				EXPECT_EQ(o.out, sum3_output(c.sum));
+				EXPECT_EQ(o.err, "");
+				EXPECT_EQ(o.exit_code, 0);
+				EXPECT_EQ(input.size() - o.input_left.size(),
+				          next_reader_start(input, c.values.size(), source, buffer))
+				        << "where the next reader starts";
+				EXPECT_TRUE(input.ends_with(o.input_left))
+				        << "the next reader gets what the input does not end with";
+			}
+	}
 }
 
 struct Program {
