@@ -69,7 +69,8 @@ set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 # The same bytes whatever the umask of whoever packs.
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/fix-modes.cmake)
-set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/normalize-deb.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/normalize-deb.cmake
+	${CMAKE_CURRENT_LIST_DIR}/normalize-source.cmake)
 
 # A cross build's packages are the target's, named by the Debian
 # architecture its toolchain file gives and by rpm's name for it, and
