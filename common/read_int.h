@@ -68,6 +68,16 @@ consume_buffered_to(FILE *in, char *next)
 {
 	in->_IO_read_ptr = next;
 }
+
+// Gives back c, the byte getc_unlocked has just taken, as ungetc does when
+// the byte is still where it was read, without ungetc's call and the
+// symbol the loader would bind for it.
+inline void
+give_back(FILE *in, int c)
+{
+	if (c != EOF)
+		--in->_IO_read_ptr;
+}
 #else
 constexpr bool read_int_reads_in_bulk = false;
 
@@ -86,6 +96,12 @@ buffered_end(FILE *)
 inline void
 consume_buffered_to(FILE *, char *)
 {
+}
+
+inline void
+give_back(FILE *in, int c)
+{
+	ungetc(c, in);
 }
 #endif
 
@@ -140,7 +156,7 @@ take_digits(FILE *in, int c)
 		consume_buffered_to(in, next);
 		c = getc_unlocked(in);
 	}
-	ungetc(c, in);
+	give_back(in, c);
 	return magnitude;
 }
 
