@@ -44,7 +44,7 @@ stack_segment_expected(const ElfFacts &elf)
 	return elf.machine != EM_PPC64 || !elf.big_endian;
 }
 
-TEST(Hardening, ReleaseBinariesLoadOnlyLibcAndKeepTheirProtections)
+TEST(Hardening, LoadOnlyLibcAndAreProtected)
 {
 #ifndef HARDENED
 	GTEST_SKIP() << "only the optimised builds are hardened";
@@ -72,7 +72,7 @@ TEST(Hardening, ReleaseBinariesLoadOnlyLibcAndKeepTheirProtections)
 // glibc fortifies printf through __printf_chk, or, as glibc 2.41 does for
 // clang++, through __vprintf_chk; either is the fortified printf, at
 // _FORTIFY_SOURCE=2 and 3 alike.
-TEST(Hardening, ReleaseBinariesPrintThroughTheFortifiedPrintf)
+TEST(Hardening, UseTheFortifiedPrintf)
 {
 #ifndef HARDENED
 	GTEST_SKIP() << "only the optimised builds are hardened";

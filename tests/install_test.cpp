@@ -30,7 +30,7 @@ expect_programs_work(const fs::path &bindir)
 
 // A user's flags for a configuration are kept, and every optimised
 // configuration is hardened alike on top of them.
-TEST(Configure, KeepsTheUsersFlagsAndHardensEveryOptimisedConfiguration)
+TEST(Configure, HardensAroundTheUsersFlags)
 {
 	struct Configuration {
 		std::string type;
@@ -70,7 +70,7 @@ TEST(Configure, KeepsTheUsersFlagsAndHardensEveryOptimisedConfiguration)
 	}
 }
 
-TEST(Install, PutsProgramsAndManualPagesUnderPrefixAndDestdir)
+TEST(Install, PutsFilesUnderPrefixAndDestdir)
 {
 	const TempDir stage;
 	tool("/usr/bin/env", {"DESTDIR=" + stage.path().string(), CMAKE_PATH, "--install",
@@ -95,7 +95,7 @@ folded(const std::string &text)
 	return out;
 }
 
-TEST(ManualPages, RenderWithoutWarningsAndQuoteTheProgramsTexts)
+TEST(ManualPages, QuoteTheProgramsTexts)
 {
 	// The header's footer, from the project's one version.
 	const std::string version = "sum3-minus7 " PROJECT_VERSION;
@@ -138,7 +138,7 @@ package(const std::string &generator, const fs::path &dir, const std::string &ex
 	return made(dir, extension);
 }
 
-TEST(Package, DebianHoldsTheProgramsPagesAndLicenceAndRunsWhenUnpacked)
+TEST(Package, DebianHoldsTheFilesAndRuns)
 {
 	const TempDir out;
 	const fs::path deb = package("DEB", out.path(), ".deb");
@@ -202,7 +202,7 @@ TEST(Package, DebianPassesLintianWithEveryTag)
 	EXPECT_EQ(o.out, expected);
 }
 
-TEST(Package, RpmHoldsTheProgramsPagesAndLicenceAndRunsWhenUnpacked)
+TEST(Package, RpmHoldsTheFilesAndRuns)
 {
 	const TempDir out;
 	const fs::path rpm = package("RPM", out.path(), ".rpm");
@@ -240,7 +240,7 @@ TEST(Package, RpmHoldsTheProgramsPagesAndLicenceAndRunsWhenUnpacked)
 
 // The source release holds the last commit, and the date its packages are
 // stamped with, under one top folder, and builds where there is no git.
-TEST(SourceRelease, HoldsTheLastCommitAndBuildsWithoutGit)
+TEST(SourceRelease, IsTheCommitAndNeedsNoGit)
 {
 	if (!fs::exists(SOURCE_DIR "/.git"))
 		GTEST_SKIP() << "not in a git clone: there is no commit to compare with";
@@ -294,7 +294,7 @@ struct Clone {
 	}
 };
 
-TEST(SourceRelease, LeavesOutAndWarnsOfUncommittedChanges)
+TEST(SourceRelease, WarnsOfUncommittedChanges)
 {
 	if (!fs::exists(SOURCE_DIR "/.git"))
 		GTEST_SKIP() << "not in a git clone: there is no commit to compare with";
@@ -315,7 +315,7 @@ TEST(SourceRelease, LeavesOutAndWarnsOfUncommittedChanges)
 
 // The README's way to make the .deb alone, in a build tree made before the
 // last commit, stamps that commit's date; without the build, cpack says so.
-TEST(Package, AnExistingBuildTreeTakesTheNewCommitsDate)
+TEST(Package, RebuildTakesTheNewCommitsDate)
 {
 	if (!fs::exists(SOURCE_DIR "/.git"))
 		GTEST_SKIP() << "not in a git clone: there is no commit to make";
@@ -344,7 +344,7 @@ TEST(Package, AnExistingBuildTreeTakesTheNewCommitsDate)
 
 // Packing on a machine that lacks a tool stops before anything is made, and
 // names the Debian package to install.
-TEST(Package, NamesEachMissingToolsPackageAndMakesNothing)
+TEST(Package, StopsAndNamesEachMissingTool)
 {
 	struct Missing {
 		std::string program;
@@ -436,7 +436,7 @@ PrintTo(const Distribution &d, std::ostream *out)
 
 class DistributionsFlags : public ::testing::TestWithParam<Distribution> {};
 
-TEST_P(DistributionsFlags, AreKeptAndTheProgramsTestsPass)
+TEST_P(DistributionsFlags, AreKept)
 {
 	const Distribution &d = GetParam();
 	const Flags flags = d.flags();
@@ -465,8 +465,9 @@ TEST_P(DistributionsFlags, AreKeptAndTheProgramsTestsPass)
 	EXPECT_EQ(tested.exit_code, 0) << tested.out;
 }
 
+// No instantiation name, as for the reproducibility table.
 INSTANTIATE_TEST_SUITE_P(
-        Configure, DistributionsFlags,
+        , DistributionsFlags,
         ::testing::Values(Distribution{"Debian", "None", debian, "-D_FORTIFY_SOURCE=2"},
                           Distribution{"Fedora", "Release", fedora, "-D_FORTIFY_SOURCE=3"}),
         [](const ::testing::TestParamInfo<Distribution> &row) { return row.param.name; });

@@ -42,7 +42,7 @@ expect_same_as_scanf(const std::string &input)
 	fclose(libc);
 }
 
-TEST(ReadInt, AgreesWithScanfOnEveryShortInput)
+TEST(ReadInt, AgreesWithScanfOnShortInputs)
 {
 	// Each range's ends and the bytes just outside them, so that a range
 	// widened or narrowed by one shows: the controls from tab to carriage
@@ -109,7 +109,7 @@ struct Clamped {
 	long end; // where the digits end
 };
 
-TEST(ReadInt, ClampsValuesBeyondTheRangeAndConsumesAllTheirDigits)
+TEST(ReadInt, ClampsValuesBeyondTheRange)
 {
 	const std::vector<Clamped> cases = {
 	        {"2147483647x", INT32_MAX, 10},

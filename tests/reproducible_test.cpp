@@ -153,9 +153,9 @@ PrintTo(const Input &input, std::ostream *out)
 	*out << input.name;
 }
 
-class ReproducibleBuild : public ::testing::TestWithParam<Input> {};
+class Reproducible : public ::testing::TestWithParam<Input> {};
 
-TEST_P(ReproducibleBuild, GivesTheSameBytesOrTheDocumentedDate)
+TEST_P(Reproducible, Package)
 {
 	const Input &input = GetParam();
 	const bool clone = fs::exists(SOURCE_DIR "/.git");
@@ -209,22 +209,22 @@ TEST_P(ReproducibleBuild, GivesTheSameBytesOrTheDocumentedDate)
 	}
 }
 
+// No instantiation name: with it, ctest's result lines would not fit 80
+// columns.
 INSTANTIATE_TEST_SUITE_P(
-        Package, ReproducibleBuild,
+        , Reproducible,
         ::testing::Values(
-                Input{.name = "CallersSourceDateEpoch",
+                Input{.name = "SourceDateEpoch",
                       .environment = {"SOURCE_DATE_EPOCH=" + std::to_string(callers_time)},
                       .date = callers_time},
-                Input{.name = "CommitterTimeNotAuthorTime",
+                Input{.name = "CommitterTime",
                       .source = Source::committed_later,
                       .date = committer_time},
-                Input{.name = "CloneOfAnotherUser",
+                Input{.name = "AnotherUsersClone",
                       .source = Source::committed_later,
                       .clone_of_another_user = true,
                       .date = committer_time},
-                Input{.name = "RecordedDateOfAnUnpackedRelease",
-                      .source = Source::release,
-                      .date = recorded_time},
+                Input{.name = "RecordedDate", .source = Source::release, .date = recorded_time},
                 Input{.name = "TimeZone", .environment = {"TZ=Pacific/Kiritimati"}},
                 Input{.name = "HostName", .other_host = true},
                 Input{.name = "Umask002", .umask = 002}, Input{.name = "Umask077", .umask = 077},
