@@ -134,7 +134,14 @@ fs::path
 package(const std::string &generator, const fs::path &dir, const std::string &extension)
 {
 	const std::string config = BUILD_DIR "/CPackConfig.cmake";
-	tool(CPACK_PATH, {"--config", config, "-G", generator, "-B", dir});
+	const Outcome o =
+	        run(CPACK_PATH, {.args = {"--config", config, "-G", generator, "-B", dir}});
+	EXPECT_EQ(o.exit_code, 0) << o.out << o.err;
+	// Its progress goes to standard output, each line once: standard error
+	// is for what went wrong.
+	EXPECT_EQ(o.err, "");
+	const std::vector<std::string> lines = sorted_lines(o.out);
+	EXPECT_TRUE(std::adjacent_find(lines.begin(), lines.end()) == lines.end()) << o.out;
 	return made(dir, extension);
 }
 
