@@ -215,23 +215,24 @@ TEST(Package, RpmHoldsTheFilesAndRuns)
 	const fs::path rpm = package("RPM", out.path(), ".rpm");
 	ASSERT_FALSE(rpm.empty());
 
-	const std::string query = tool(RPM_PATH, {"--query", "--package", "--queryformat",
-	                                          "%{NAME} %{VERSION} %{LICENSE} %{GROUP}", rpm});
+	const std::string query =
+	        query_rpm(rpm, {"--queryformat", "%{NAME} %{VERSION} %{LICENSE} %{GROUP}"});
 	EXPECT_EQ(query, "sum3-minus7 " PROJECT_VERSION " MIT Applications/Text");
 	// Nothing in it may be moved, and its name is the one the README gives.
-	EXPECT_EQ(tool(RPM_PATH, {"--query", "--package", "--queryformat", "%{PREFIXES}", rpm}),
-	          "(none)");
-	const std::string arch =
-	        tool(RPM_PATH, {"--query", "--package", "--queryformat", "%{ARCH}", rpm});
+	EXPECT_EQ(query_rpm(rpm, {"--queryformat", "%{PREFIXES}"}), "(none)");
+	const std::string arch = query_rpm(rpm, {"--queryformat", "%{ARCH}"});
 	EXPECT_EQ(rpm.filename(), "sum3-minus7-" PROJECT_VERSION "-1." + arch + ".rpm");
-	const std::string requires_ = tool(RPM_PATH, {"--query", "--package", "--requires", rpm});
+	const std::string requires_ = query_rpm(rpm, {"--requires"});
 	EXPECT_NE(requires_.find("libc.so.6(GLIBC_2.34)(64bit)"), std::string::npos) << requires_;
-	const std::string licences =
-	        tool(RPM_PATH, {"--query", "--package", "--licensefiles", rpm});
+	const std::string licences = query_rpm(rpm, {"--licensefiles"});
 	EXPECT_EQ(licences, "/usr/share/licenses/sum3-minus7/LICENSE\n");
 
+	// rpmlint's spelling checker keeps its word lists in ~/.config/enchant,
+	// and rpm's database is in ~/.rpmdb: they go with the test's folder.
 	const Outcome lint =
-	        run(RPMLINT_PATH, {.args = {"-c", SOURCE_DIR "/packaging/rpmlint.toml", rpm}});
+	        run("/usr/bin/env",
+	            {.args = {"-u", "XDG_CONFIG_HOME", "HOME=" + out.path().string(), RPMLINT_PATH,
+	                      "-c", SOURCE_DIR "/packaging/rpmlint.toml", rpm}});
 	EXPECT_EQ(lint.exit_code, 0) << lint.out;
 	EXPECT_NE(lint.out.find(" 0 errors, 0 warnings, "), std::string::npos) << lint.out;
 
@@ -243,6 +244,30 @@ TEST(Package, RpmHoldsTheFilesAndRuns)
 	shell(unpack, root);
 	expect_programs_work(root / "usr/bin");
 	EXPECT_TRUE(fs::is_regular_file(root / "usr/share/man/man1/sum3.1.gz"));
+}
+
+// The tools that make, lint and query the packages, run by the tests above
+// and the reproducibility table's first row again with a home folder of
+// their own, keep nothing in it.
+TEST(Package, ToolsLeaveTheHomeFolderEmpty)
+{
+	const TempDir dir;
+	const fs::path home = dir.path() / "home";
+	fs::create_directory(home);
+	const Outcome o =
+	        run("/usr/bin/env", {.args = {"-u", "XDG_CONFIG_HOME", "-u", "XDG_CACHE_HOME", "-u",
+	                                      "XDG_DATA_HOME", "HOME=" + home.string(),
+	                                      fs::read_symlink("/proc/self/exe"),
+	                                      "--gtest_filter=Package.DebianHoldsTheFilesAndRuns"
+	                                      ":Package.DebianPassesLintianWithEveryTag"
+	                                      ":Package.RpmHoldsTheFilesAndRuns"
+	                                      ":Reproducible.Package/SourceDateEpoch"}});
+	EXPECT_EQ(o.exit_code, 0) << o.out;
+	EXPECT_NE(o.out.find("[  PASSED  ] 4 tests."), std::string::npos) << o.out;
+	std::vector<std::string> left;
+	for (const fs::directory_entry &e : fs::recursive_directory_iterator(home))
+		left.push_back(e.path().lexically_relative(home));
+	EXPECT_EQ(left, std::vector<std::string>{});
 }
 
 // The source release holds the last commit, and the date its packages are

@@ -118,9 +118,9 @@ expect_modes_for_packages(const fs::path &build, const Input &input)
 		EXPECT_TRUE(mode == "drwxr-xr-x" || mode == "-rwxr-xr-x" || mode == "-rw-r--r--")
 		        << line;
 	}
-	for (const std::string &line : sorted_lines(tool(
-	             RPM_PATH, {"--query", "--package", "--queryformat",
-	                        "[%{FILEMODES:perms} %{FILENAMES}\n]", made(build, ".rpm")}))) {
+	for (const std::string &line :
+	     sorted_lines(query_rpm(made(build, ".rpm"),
+	                            {"--queryformat", "[%{FILEMODES:perms} %{FILENAMES}\n]"}))) {
 		const std::string mode = line.substr(0, 10);
 		EXPECT_TRUE(mode == "drwxr-xr-x" || mode == "-rwxr-xr-x" || mode == "-rw-r--r--")
 		        << line;
@@ -130,8 +130,7 @@ expect_modes_for_packages(const fs::path &build, const Input &input)
 void
 expect_date(const fs::path &build, long long date)
 {
-	EXPECT_EQ(tool(RPM_PATH, {"--query", "--package", "--queryformat", "%{BUILDTIME}",
-	                          made(build, ".rpm")}),
+	EXPECT_EQ(query_rpm(made(build, ".rpm"), {"--queryformat", "%{BUILDTIME}"}),
 	          std::to_string(date));
 	const std::string changelog = tool("/bin/gzip", {"-dc", build / "changelog.gz"});
 	EXPECT_NE(changelog.find("  " + utc(date, "%a, %d %b %Y %H:%M:%S +0000") + "\n"),

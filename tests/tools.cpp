@@ -70,3 +70,13 @@ made(const fs::path &dir, const std::string &extension)
 	EXPECT_FALSE(found.empty()) << "no " << extension << " in " << dir;
 	return found;
 }
+
+std::string
+query_rpm(const fs::path &rpm, const std::vector<std::string> &args)
+{
+	std::vector<std::string> all = {"--dbpath", rpm.parent_path() / "rpmdb", "--query",
+	                                "--package"};
+	all.insert(all.end(), args.begin(), args.end());
+	all.push_back(rpm);
+	return tool(RPM_PATH, all);
+}

@@ -41,6 +41,11 @@ std::string contents_of(const fs::path &file);
 // The lines of text, sorted.
 std::vector<std::string> sorted_lines(const std::string &text);
 
+// Runs rpm --query --package with args on rpm.  rpm opens a database of
+// installed packages even for that, which Debian's rpm makes in ~/.rpmdb:
+// it is made beside the file instead.
+std::string query_rpm(const fs::path &rpm, const std::vector<std::string> &args);
+
 // The one file with the given extension in dir.
 fs::path made(const fs::path &dir, const std::string &extension);
 
