@@ -229,10 +229,10 @@ TEST(Package, RpmHoldsTheFilesAndRuns)
 
 	// rpmlint's spelling checker keeps its word lists in ~/.config/enchant,
 	// and rpm's database is in ~/.rpmdb: they go with the test's folder.
-	const Outcome lint =
-	        run("/usr/bin/env",
-	            {.args = {"-u", "XDG_CONFIG_HOME", "HOME=" + out.path().string(), RPMLINT_PATH,
-	                      "-c", SOURCE_DIR "/packaging/rpmlint.toml", rpm}});
+	const std::string config = SOURCE_DIR "/packaging/rpmlint.toml";
+	const Outcome lint = run("/usr/bin/env",
+	                         {.args = {"-u", "XDG_CONFIG_HOME", "HOME=" + out.path().string(),
+	                                   RPMLINT_PATH, "-c", config, rpm}});
 	EXPECT_EQ(lint.exit_code, 0) << lint.out;
 	EXPECT_NE(lint.out.find(" 0 errors, 0 warnings, "), std::string::npos) << lint.out;
 
@@ -254,14 +254,14 @@ TEST(Package, ToolsLeaveTheHomeFolderEmpty)
 	const TempDir dir;
 	const fs::path home = dir.path() / "home";
 	fs::create_directory(home);
+	const std::string tests = "--gtest_filter=Package.DebianHoldsTheFilesAndRuns"
+	                          ":Package.DebianPassesLintianWithEveryTag"
+	                          ":Package.RpmHoldsTheFilesAndRuns"
+	                          ":Package/Reproducible.Build/CallersDate";
 	const Outcome o =
 	        run("/usr/bin/env", {.args = {"-u", "XDG_CONFIG_HOME", "-u", "XDG_CACHE_HOME", "-u",
 	                                      "XDG_DATA_HOME", "HOME=" + home.string(),
-	                                      fs::read_symlink("/proc/self/exe"),
-	                                      "--gtest_filter=Package.DebianHoldsTheFilesAndRuns"
-	                                      ":Package.DebianPassesLintianWithEveryTag"
-	                                      ":Package.RpmHoldsTheFilesAndRuns"
-	                                      ":Reproducible.Package/SourceDateEpoch"}});
+	                                      fs::read_symlink("/proc/self/exe"), tests}});
 	EXPECT_EQ(o.exit_code, 0) << o.out;
 	EXPECT_NE(o.out.find("[  PASSED  ] 4 tests."), std::string::npos) << o.out;
 	std::vector<std::string> left;
@@ -466,9 +466,9 @@ PrintTo(const Distribution &d, std::ostream *out)
 	*out << d.name;
 }
 
-class DistributionsFlags : public ::testing::TestWithParam<Distribution> {};
+class DistroFlags : public ::testing::TestWithParam<Distribution> {};
 
-TEST_P(DistributionsFlags, AreKept)
+TEST_P(DistroFlags, AreKept)
 {
 	const Distribution &d = GetParam();
 	const Flags flags = d.flags();
@@ -497,9 +497,8 @@ TEST_P(DistributionsFlags, AreKept)
 	EXPECT_EQ(tested.exit_code, 0) << tested.out;
 }
 
-// No instantiation name, as for the reproducibility table.
 INSTANTIATE_TEST_SUITE_P(
-        , DistributionsFlags,
+        Configure, DistroFlags,
         ::testing::Values(Distribution{"Debian", "None", debian, "-D_FORTIFY_SOURCE=2"},
                           Distribution{"Fedora", "Release", fedora, "-D_FORTIFY_SOURCE=3"}),
         [](const ::testing::TestParamInfo<Distribution> &row) { return row.param.name; });

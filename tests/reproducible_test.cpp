@@ -154,7 +154,7 @@ PrintTo(const Input &input, std::ostream *out)
 
 class Reproducible : public ::testing::TestWithParam<Input> {};
 
-TEST_P(Reproducible, Package)
+TEST_P(Reproducible, Build)
 {
 	const Input &input = GetParam();
 	const bool clone = fs::exists(SOURCE_DIR "/.git");
@@ -208,22 +208,20 @@ TEST_P(Reproducible, Package)
 	}
 }
 
-// No instantiation name: with it, ctest's result lines would not fit 80
-// columns.
 INSTANTIATE_TEST_SUITE_P(
-        , Reproducible,
+        Package, Reproducible,
         ::testing::Values(
-                Input{.name = "SourceDateEpoch",
+                Input{.name = "CallersDate",
                       .environment = {"SOURCE_DATE_EPOCH=" + std::to_string(callers_time)},
                       .date = callers_time},
-                Input{.name = "CommitterTime",
+                Input{.name = "CommitDate",
                       .source = Source::committed_later,
                       .date = committer_time},
-                Input{.name = "AnotherUsersClone",
+                Input{.name = "OthersClone",
                       .source = Source::committed_later,
                       .clone_of_another_user = true,
                       .date = committer_time},
-                Input{.name = "RecordedDate", .source = Source::release, .date = recorded_time},
+                Input{.name = "ReleaseDate", .source = Source::release, .date = recorded_time},
                 Input{.name = "TimeZone", .environment = {"TZ=Pacific/Kiritimati"}},
                 Input{.name = "HostName", .other_host = true},
                 Input{.name = "Umask002", .umask = 002}, Input{.name = "Umask077", .umask = 077},
