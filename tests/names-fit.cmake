@@ -1,12 +1,27 @@
 # SPDX-FileCopyrightText: 2026 The sum3 and minus7 authors
 # SPDX-License-Identifier: MIT
-# cmake -DCTEST=<ctest> -DBUILD=<build folder> -P names-fit.cmake
+# cmake -DCTEST=<ctest> -DBUILD=<build folder> -DCOPY=<new folder> -P names-fit.cmake
 #
 # Fails where a test's name is too long for ctest's result lines, which it
 # pads to its longest name, to fit 80 columns:
 # "NN/NN Test #NN: NAME ...   Passed    0.01 sec".
-execute_process(COMMAND "${CTEST}" --test-dir "${BUILD}" --show-only=json-v1
+
+# ctest writes its log anew in the folder whose tests it lists, where the
+# run of the suite is writing its own: it lists a copy of the test files,
+# which name the tests' own files by their full paths.
+function(copy_test_files folder)
+	file(READ "${BUILD}/${folder}/CTestTestfile.cmake" text)
+	file(WRITE "${COPY}/${folder}/CTestTestfile.cmake" "${text}")
+	string(REGEX MATCHALL "subdirs\\(\"[^\"]*\"\\)" subfolders "${text}")
+	foreach(subfolder IN LISTS subfolders)
+		string(REGEX REPLACE "subdirs\\(\"([^\"]*)\"\\)" "\\1" subfolder "${subfolder}")
+		copy_test_files("${folder}/${subfolder}")
+	endforeach()
+endfunction()
+copy_test_files(.)
+execute_process(COMMAND "${CTEST}" --test-dir "${COPY}" --show-only=json-v1
 	OUTPUT_VARIABLE listing COMMAND_ERROR_IS_FATAL ANY)
+file(REMOVE_RECURSE "${COPY}")
 string(JSON count LENGTH "${listing}" tests)
 string(LENGTH "${count}" digits)
 math(EXPR longest "80 - 3 * ${digits} - 35")
