@@ -358,7 +358,8 @@ TEST(Package, RebuildTakesTheNewCommitsDate)
 	        run("/usr/bin/env", {.args = {"-u", "SOURCE_DATE_EPOCH", CPACK_PATH, "-G", "DEB"},
 	                             .directory = clone.build});
 	EXPECT_NE(stale.exit_code, 0);
-	EXPECT_NE(stale.err.find("build them again first"), std::string::npos) << stale.err;
+	// CMake wraps the message where the build folder's path makes it long.
+	EXPECT_NE(folded(stale.err).find("build them again first"), std::string::npos) << stale.err;
 	for (const fs::directory_entry &e : fs::directory_iterator(clone.build))
 		EXPECT_NE(e.path().extension(), ".deb") << "a package of the old date";
 
