@@ -496,6 +496,14 @@ TEST_P(DistroFlags, AreKept)
 	const Outcome tested = run(CTEST_PATH, {.args = {"--test-dir", build, "-LE", "slow",
 	                                                 "--output-on-failure", "-j", "2"}});
 	EXPECT_EQ(tested.exit_code, 0) << tested.out;
+	// ctest's output ends with the tests it skipped and why: here the
+	// hardening tests, where the build type is not an optimised one.
+	if (d.build_type == "None") {
+		const std::string skipped = "\nWhy they were skipped:\n"
+		                            "\tHardening.LoadOnlyLibcAndAreProtected:\n"
+		                            "\t  only the optimised builds are hardened\n";
+		EXPECT_NE(tested.out.find(skipped), std::string::npos) << tested.out;
+	}
 }
 
 INSTANTIATE_TEST_SUITE_P(
