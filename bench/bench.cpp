@@ -150,9 +150,26 @@ print(const Row &r)
 struct Targets {
 	double worst_instruction_ratio = 0;
 	double white_space_instruction_ratio = 0;
+	double digits_instruction_ratio = 0;
 	std::vector<std::string> rss;
 	std::vector<std::string> white_space_times;
 };
+
+// The instructions of sum3 on 8 MiB of filler from a file, then rest; returns
+// ours/scanf.
+double
+long_run_instructions(const std::string &name, const std::string &filler, const std::string &rest)
+{
+	const Contenders c = programs()[0];
+	const std::vector<Piece> input = {{filler, std::size_t{8} << 20}, {rest}};
+	const double ours = instructions(c.ours, input, Source::file);
+	const double scanf = instructions(c.scanf, input, Source::file);
+	const double iostream = instructions(c.iostream, input, Source::file);
+	print({"instructions", c.name, "8 MiB of " + name + ", file", number(ours, 0),
+	       number(scanf, 0), number(ours / scanf, 3), number(iostream, 0),
+	       number(ours / iostream, 3), ""});
+	return ours / scanf;
+}
 
 // Instructions and write calls of one run of each program: both are the
 // same from run to run.
@@ -180,16 +197,10 @@ count_rows(Targets &targets)
 		       writes(c.scanf), "", writes(c.iostream), "", std::to_string(floor_writes)});
 	}
 
-	// The work of skipping white space, apart from how fast the bytes come.
-	const Contenders c = programs()[0];
-	const std::vector<Piece> white_space = {{" ", std::size_t{8} << 20}, {"4 5 6"}};
-	const double ours = instructions(c.ours, white_space, Source::file);
-	const double scanf = instructions(c.scanf, white_space, Source::file);
-	const double iostream = instructions(c.iostream, white_space, Source::file);
-	print({"instructions", c.name, "8 MiB of white space, file", number(ours, 0),
-	       number(scanf, 0), number(ours / scanf, 3), number(iostream, 0),
-	       number(ours / iostream, 3), ""});
-	targets.white_space_instruction_ratio = ours / scanf;
+	// The work of skipping white space and of taking digits, apart from
+	// how fast the bytes come.
+	targets.white_space_instruction_ratio = long_run_instructions("white space", " ", "4 5 6");
+	targets.digits_instruction_ratio = long_run_instructions("digits", "9", " 5 6");
 }
 
 // Each contender's wall times and peak RSS over rounds of runs taken in
@@ -337,14 +348,19 @@ main()
 	             11, 3, targets);
 
 	printf("\nTargets:\n\n");
-	printf("- instructions at most 1.05 times the scanf baseline's: %s (%.3f at worst)\n",
-	       targets.worst_instruction_ratio <= 1.05 ? "met" : "missed",
+	printf("- instructions per run at most 1.035 times the scanf baseline's: %s (%.3f at "
+	       "worst)\n",
+	       targets.worst_instruction_ratio <= 1.035 ? "met" : "missed",
 	       targets.worst_instruction_ratio);
 	printf("- peak RSS per run no more than the scanf baseline's: %s\n",
 	       joined(targets.rss).c_str());
-	printf("- on white space, no more work than the scanf baseline: %s (%.3f of its "
-	       "instructions on 8 MiB); wall time, %s\n",
-	       targets.white_space_instruction_ratio <= 1 ? "met" : "missed",
+	printf("- on white space, at most 0.60 of the scanf baseline's instructions: %s (%.3f "
+	       "on 8 MiB); wall time, %s\n",
+	       targets.white_space_instruction_ratio <= 0.60 ? "met" : "missed",
 	       targets.white_space_instruction_ratio, joined(targets.white_space_times).c_str());
+	printf("- on digits, at most 0.23 of the scanf baseline's instructions: %s (%.3f on 8 "
+	       "MiB)\n",
+	       targets.digits_instruction_ratio <= 0.23 ? "met" : "missed",
+	       targets.digits_instruction_ratio);
 	return 0;
 }

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 #include "read_int.h"
 
@@ -69,6 +70,13 @@ LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 	FILE *ours = fmemopen(const_cast<uint8_t *>(data), size, "r");
 	FILE *libc = fmemopen(const_cast<uint8_t *>(data), size, "r");
 	if (ours == nullptr || libc == nullptr)
+		abort();
+	// read_int takes runs of bytes from the stream's buffer; a buffer of
+	// one to eight bytes, picked by the input's size, puts its edges
+	// inside the runs.  Exactly that size, so that a read past its end is
+	// seen.  Inputs of a size divisible by nine keep the library's own.
+	std::vector<char> buffer(size % 9);
+	if (!buffer.empty() && setvbuf(ours, buffer.data(), _IOFBF, buffer.size()) != 0)
 		abort();
 
 	for (std::size_t at = 0; at < size;) {

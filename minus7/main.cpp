@@ -19,6 +19,6 @@ main()
 {
 	StreamErrors errors;
 	const int32_t x = prompted_read("Input integer: x = ", errors);
-	wrote(printf("Result: x - 7 = %d\n", minus_seven(x)), errors);
+	wrote(fprintf(stdout, "Result: x - 7 = %d\n", minus_seven(x)), errors);
 	return close_streams("minus7", errors);
 }

@@ -8,7 +8,8 @@ find_package(Git QUIET)
 set(SOURCE_DATE_FILE ${PROJECT_BINARY_DIR}/source-date-epoch)
 add_custom_target(source_date ALL
 	COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} "-DGIT=${GIT_EXECUTABLE}"
-		-DOUTPUT=${SOURCE_DATE_FILE} -P ${CMAKE_CURRENT_LIST_DIR}/source-date.cmake
+		-DOUTPUT=${SOURCE_DATE_FILE} -DBUILT=${SOURCE_DATE_FILE}
+		-P ${CMAKE_CURRENT_LIST_DIR}/source-date.cmake
 	BYPRODUCTS ${SOURCE_DATE_FILE}
 	COMMENT "Reading the date of the sources"
 	VERBATIM)

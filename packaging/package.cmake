@@ -58,15 +58,10 @@ set(CPACK_PACKAGE_CONTACT ${PACKAGE_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Interactive programs that add three integers or subtract seven")
 set(CPACK_PACKAGE_DESCRIPTION [=[
 Two small console programs that ask for integers at a prompt and print a
-result sentence.  sum3 asks for three integers and prints their sum; minus7
-asks for one integer and prints it less 7.
-.
-Replies are read as the C library's %d conversion reads them, from a
-terminal, a pipe or a file.  Values beyond the 32-bit range are clamped,
-arithmetic wraps, prompts show even when output goes into a pipe, and a
-failed read or write is reported with exit status 1.  As with other
-filters, a reader that goes away ends the program with SIGPIPE, unless
-SIGPIPE is ignored, when the failed write gives status 1 too.]=])
+result sentence: sum3 asks for three integers and prints their sum, minus7
+asks for one and prints it less 7.  Replies may come from a terminal, a pipe
+or a file.  The manual pages sum3(1) and minus7(1) say how replies are read
+and what the programs do when a stream fails.]=])
 if(PACKAGE_URL)
 	set(CPACK_PACKAGE_HOMEPAGE_URL ${PACKAGE_URL})
 endif()
@@ -74,12 +69,37 @@ set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 # The same bytes whatever the umask of whoever packs.
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/fix-modes.cmake)
-set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/normalize-deb.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/normalize-deb.cmake
+	${CMAKE_CURRENT_LIST_DIR}/normalize-source.cmake)
+
+# A cross build's packages are the target's, named by the Debian
+# architecture its toolchain file gives and by rpm's name for it, and
+# depend on the target's C library: dpkg-shlibdeps would read this
+# machine's package database, which knows the target's libc6 under
+# another name or not at all, so the least version is taken from the
+# programs' own GLIBC_ version needs when they are packed.
+set(rpm_architectures
+	arm64 aarch64 armel armv5tel armhf armv7hl i386 i686 mips64el mips64el
+	ppc64el ppc64le riscv64 riscv64 s390x s390x)
+set(cross_package_error "")
+if(CMAKE_CROSSCOMPILING)
+	list(FIND rpm_architectures "${DEBIAN_ARCH}" at)
+	if(NOT DEBIAN_ARCH OR at LESS 0)
+		set(cross_package_error "this cross build names no Debian architecture: configure "
+			"it with a toolchain file of cmake/toolchains, which sets DEBIAN_ARCH")
+	else()
+		math(EXPR at "${at} + 1")
+		list(GET rpm_architectures ${at} CPACK_RPM_PACKAGE_ARCHITECTURE)
+		set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${DEBIAN_ARCH})
+	endif()
+endif()
 
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+if(NOT CMAKE_CROSSCOMPILING)
+	set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+endif()
 
 # The RPM's Requires come from rpmbuild's look at the programs' libc.so.6.
 set(CPACK_RPM_PACKAGE_LICENSE MIT)
@@ -89,9 +109,8 @@ set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
 # Nothing in it may move: the programs' pages and licence have fixed places.
 set(CPACK_PACKAGE_RELOCATABLE OFF)
 set(CPACK_RPM_PACKAGE_RELOCATABLE OFF)
-# Paragraphs are apart by a line with a dot in Debian's descriptions and by
-# an empty line in RPM's.
-string(REPLACE "\n.\n" "\n\n" CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+# RPM takes its description from a file unless it is given one.
+set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_RPM_USER_FILELIST
 	"%license /usr/${CMAKE_INSTALL_DATAROOTDIR}/licenses/${PROJECT_NAME}/LICENSE")
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION

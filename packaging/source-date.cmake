@@ -1,12 +1,14 @@
 # SPDX-FileCopyrightText: 2026 The sum3 and minus7 authors
 # SPDX-License-Identifier: MIT
-# cmake -DSOURCE=<top> [-DGIT=<git>] [-DOUTPUT=<file>] -P source-date.cmake
+# cmake -DSOURCE=<top> [-DGIT=<git>] [-DOUTPUT=<file>] [-DBUILT=<file>]
+#       -P source-date.cmake
 #
 # Prints, or writes to OUTPUT where it differs, the time in seconds that the
 # packages are stamped with: the caller's SOURCE_DATE_EPOCH, else the time of
 # the last commit (its committer's, which a rebase moves on, not its
 # author's), else, in an unpacked source release, the time it recorded;
-# else, saying so, the current time.
+# else, saying so, the time the build tree was first built, as BUILT holds
+# it, or the current time where it holds none yet.
 set(recorded "${SOURCE}/SOURCE_DATE_EPOCH")
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
 	set(date "$ENV{SOURCE_DATE_EPOCH}")
@@ -27,11 +29,18 @@ elseif(EXISTS "${recorded}" AND NOT EXISTS "${SOURCE}/.git")
 		message(FATAL_ERROR "${recorded} holds no time in seconds")
 	endif()
 else()
-	# Said on standard error: whoever reads the date from standard output
-	# gets the date alone.
-	string(TIMESTAMP date "%s" UTC)
+	# The build's own date is kept, so that the packer, seconds later,
+	# packs what was built; said on standard error, so that whoever reads
+	# the date from standard output gets the date alone.
+	if(DEFINED BUILT AND EXISTS "${BUILT}")
+		file(STRINGS "${BUILT}" date LIMIT_COUNT 1)
+	endif()
+	if(NOT date MATCHES "^[0-9]+$")
+		string(TIMESTAMP date "%s" UTC)
+	endif()
 	message(WARNING "No SOURCE_DATE_EPOCH, no git and no recorded date: the packages "
-		"and pages are stamped with the current time, and will not be reproducible.")
+		"and pages are stamped with the time of this build tree's first build, and "
+		"will not be reproducible.")
 endif()
 
 if(DEFINED OUTPUT)

@@ -20,10 +20,11 @@ int
 main()
 {
 	StreamErrors errors;
-	wrote(puts("Input three integers."), errors);
+	wrote(fputs("Input three integers.\n", stdout), errors);
 	const int32_t n1 = prompted_read("Integer n1: ", errors);
 	const int32_t n2 = prompted_read("Integer n2: ", errors);
 	const int32_t n3 = prompted_read("Integer n3: ", errors);
-	wrote(printf("The sum of three integers is %d.", wrapping_sum(n1, n2, n3)), errors);
+	const int32_t sum = wrapping_sum(n1, n2, n3);
+	wrote(fprintf(stdout, "The sum of three integers is %d.", sum), errors);
 	return close_streams("sum3", errors);
 }

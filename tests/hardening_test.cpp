@@ -1,7 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The sum3 and minus7 authors
 // SPDX-License-Identifier: MIT
-// The release binaries keep the protections they are built with.  Each
-// check names what a change has lost.
+// The binaries keep the protections they are built with, in every
+// configuration, and printf is fortified wherever the flags ask for it.
+// Each check names what a change has lost.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,17 +47,22 @@ stack_segment_expected(const ElfFacts &elf)
 
 TEST(Hardening, LoadOnlyLibcAndAreProtected)
 {
-#ifndef HARDENED
-	GTEST_SKIP() << "only the optimised builds are hardened";
+#ifdef SANITIZED
+	// The sanitizers' build loads their run-time libraries too.
+	const bool sanitized = true;
+#else
+	const bool sanitized = false;
 #endif
 	for (const std::string &binary : binaries) {
 		SCOPED_TRACE(binary);
 		const ElfFacts elf = read_elf(binary);
 		std::vector<std::string> needed = elf.needed;
 		std::sort(needed.begin(), needed.end());
-		EXPECT_EQ(needed, libraries_expected(elf))
-		        << "needs a library besides libc (and the loader where the stack "
-		           "guard lives there), or not libc";
+		if (!sanitized) {
+			EXPECT_EQ(needed, libraries_expected(elf))
+			        << "needs a library besides libc (and the loader where the stack "
+			           "guard lives there), or not libc";
+		}
 		EXPECT_TRUE(elf.shared_object_type) << "not position-independent";
 		EXPECT_TRUE((elf.flags_1 & DF_1_PIE) != 0) << "not PIE";
 		EXPECT_TRUE((elf.flags_1 & DF_1_NOW) != 0 || (elf.flags & DF_BIND_NOW) != 0)
@@ -69,13 +75,15 @@ TEST(Hardening, LoadOnlyLibcAndAreProtected)
 	}
 }
 
-// glibc fortifies printf through __printf_chk, or, as glibc 2.41 does for
-// clang++, through __vprintf_chk; either is the fortified printf, at
-// _FORTIFY_SOURCE=2 and 3 alike.
+// glibc fortifies printf and fprintf through __printf_chk and
+// __fprintf_chk, or, as glibc 2.41 does for clang++, through their v
+// forms; any of them is the fortified call, at _FORTIFY_SOURCE=2 and 3
+// alike.
 TEST(Hardening, UseTheFortifiedPrintf)
 {
-#ifndef HARDENED
-	GTEST_SKIP() << "only the optimised builds are hardened";
+#ifndef FORTIFIED
+	GTEST_SKIP() << "the flags do not both optimise and define _FORTIFY_SOURCE above 0: "
+	             << COMPILER_FLAGS;
 #endif
 #ifdef PRINTF_NOT_FORTIFIED
 	GTEST_SKIP() << "printf is not fortified with this compiler: " PRINTF_NOT_FORTIFIED;
@@ -83,9 +91,12 @@ TEST(Hardening, UseTheFortifiedPrintf)
 	for (const std::string &binary : binaries) {
 		SCOPED_TRACE(binary);
 		const ElfFacts elf = read_elf(binary);
-		EXPECT_TRUE(has_symbol(elf, "__printf_chk") || has_symbol(elf, "__vprintf_chk"))
+		EXPECT_TRUE(has_symbol(elf, "__printf_chk") || has_symbol(elf, "__vprintf_chk") ||
+		            has_symbol(elf, "__fprintf_chk") || has_symbol(elf, "__vfprintf_chk"))
 		        << "printf not fortified";
-		EXPECT_FALSE(has_symbol(elf, "printf")) << "a printf left unfortified";
+		for (const char *plain : {"printf", "vprintf", "fprintf", "vfprintf"})
+			EXPECT_FALSE(has_symbol(elf, plain))
+			        << "a " << plain << " left unfortified";
 	}
 }
 

@@ -7,11 +7,13 @@
 
 #include <algorithm>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <utility>
 #include <vector>
 
+#include "elf_facts.h"
 #include "process.h"
 #include "texts.h"
 #include "tools.h"
@@ -82,50 +84,234 @@ TEST(Install, PutsFilesUnderPrefixAndDestdir)
 	expect_programs_work(root / "bin");
 }
 
-// The text with each run of white space made one space.
-std::string
-folded(const std::string &text)
+// A manual page, with what a reader must find in it as it is written: the
+// programs' texts and what a user types, and the lines of its examples.
+struct Page {
+	std::string path;
+	std::vector<std::string> texts;
+	std::vector<std::string> example_lines;
+};
+
+const std::vector<Page> &
+manual_pages()
 {
-	std::string out;
-	for (const char c : text)
-		if (c != ' ' && c != '\n' && c != '\t')
-			out += c;
-		else if (!out.empty() && out.back() != ' ')
-			out += ' ';
-	return out;
+	using texts::sum3_prompts;
+	static const std::string version = "sum3-minus7 " PROJECT_VERSION;
+	static const std::vector<Page> pages = {
+	        {BUILD_DIR "/sum3.1",
+	         {texts::sum3_banner, sum3_prompts[0], sum3_prompts[1], sum3_prompts[2],
+	          "The sum of three integers is", texts::sum3_result("15"), "2.9", "- 5 6",
+	          "sum3: write error: No space left on device", "sum3: write error: Broken pipe",
+	          "sum3: write error: File too large", "printf '4 5 6' | sum3; echo", version},
+	         {"$ sum3", texts::sum3_banner, sum3_prompts[0] + "4", sum3_prompts[1] + "5",
+	          sum3_prompts[2] + "6", texts::sum3_result("15") + "$",
+	          "$ printf '4 5 6' | sum3; echo",
+	          sum3_prompts[0] + sum3_prompts[1] + sum3_prompts[2] + texts::sum3_result("15")}},
+	        {BUILD_DIR "/minus7.1",
+	         {texts::minus7_prompt, "Result: x - 7 = 3", "12 34",
+	          "{ minus7 >/dev/null; cat; } < numbers.txt", "minus7: read error: Is a directory",
+	          "minus7: write error: Broken pipe", "minus7: write error: File too large",
+	          version},
+	         {"$ minus7", texts::minus7_prompt + "10", "Result: x - 7 = 3",
+	          "$ printf '10' | minus7", texts::minus7_prompt + "Result: x - 7 = 3"}},
+	};
+	return pages;
 }
 
-TEST(ManualPages, QuoteTheProgramsTexts)
+// What a reader sees of a page at one terminal width.
+struct Rendering {
+	int width;
+	std::string out;
+	std::string err;
+	int status;
+};
+
+constexpr int narrowest = 56;
+constexpr int widest = 120;
+
+// The page rendered by man at every width from narrowest to widest, each in
+// a man of its own, all at once.  man renders at the width of the terminal
+// it was started from, even into a pipe: MANWIDTH stands for that terminal.
+std::vector<Rendering>
+renderings(const Page &page)
 {
-	// The header's footer, from the project's one version.
-	const std::string version = "sum3-minus7 " PROJECT_VERSION;
-	struct Page {
-		std::string path;
-		std::vector<std::string> quotes;
+	const TempDir dir;
+	shell("for w in $(seq " + std::to_string(narrowest) + " " + std::to_string(widest) +
+	              "); do (MANWIDTH=$w '" MAN_PATH "' --warnings=w -E UTF-8 -l '" + page.path +
+	              "' >$w.out 2>$w.err; echo $? >$w.status) & done; wait",
+	      dir.path());
+	std::vector<Rendering> all;
+	for (int w = narrowest; w <= widest; w++) {
+		const std::string at = (dir.path() / std::to_string(w)).string();
+		all.push_back({w, contents_of(at + ".out"), contents_of(at + ".err"),
+		               std::stoi(contents_of(at + ".status"))});
+	}
+	return all;
+}
+
+// Text as a reader takes it in whatever way it was laid out: each run of
+// white space as one space, a word hyphenated at the end of a line joined.
+// at[i] is where the ith byte of the folded text comes from, and at[size]
+// is where the text ends.
+struct Folded {
+	std::string text;
+	std::vector<std::size_t> at;
+};
+
+// groff's UTF-8 hyphen, which it writes only where it breaks a word, and the
+// line end after it.
+const std::string break_hyphen = "\xe2\x80\x90\n";
+
+Folded
+folded_with_places(const std::string &text)
+{
+	const auto blank = [&](std::size_t i) {
+		return i < text.size() && (text[i] == ' ' || text[i] == '\n');
 	};
-	const std::vector<Page> pages = {
-	        {BUILD_DIR "/sum3.1",
-	         {texts::sum3_banner, texts::sum3_prompts[0], texts::sum3_result("15"),
-	          "printf '4 5 6' | sum3", version, "sum3: write error: Broken pipe"}},
-	        {BUILD_DIR "/minus7.1",
-	         {texts::minus7_prompt, texts::minus7_result("3"), version,
-	          "minus7: write error: Broken pipe"}},
-	};
-	for (const Page &page : pages) {
+	Folded f;
+	for (std::size_t i = 0; i < text.size();) {
+		if (text.compare(i, break_hyphen.size(), break_hyphen) == 0) {
+			for (i += break_hyphen.size(); blank(i); i++)
+				;
+			continue;
+		}
+		f.at.push_back(i);
+		if (blank(i)) {
+			f.text += ' ';
+			while (blank(i))
+				i++;
+		} else {
+			f.text += text[i++];
+		}
+	}
+	f.at.push_back(text.size());
+	return f;
+}
+
+// Each place where a reader would take the rendering to show text, as it
+// shows it there: exactly, or stretched, or broken across lines, a word
+// broken just before it included, as in a quote broken after its mark.
+std::vector<std::string>
+showings(const Folded &rendering, const std::string &text, const std::string &original)
+{
+	std::vector<std::string> found;
+	for (std::size_t p = rendering.text.find(text); p != std::string::npos;
+	     p = rendering.text.find(text, p + 1)) {
+		std::size_t from = rendering.at[p];
+		std::size_t before = from;
+		while (before > 0 && original[before - 1] == ' ')
+			before--;
+		if (before >= break_hyphen.size() &&
+		    original.compare(before - break_hyphen.size(), break_hyphen.size(),
+		                     break_hyphen) == 0)
+			from = before - break_hyphen.size();
+		found.push_back(original.substr(from, rendering.at[p + text.size()] - from));
+	}
+	return found;
+}
+
+// The columns a line of UTF-8 takes at a terminal: one per character.
+std::size_t
+columns(const std::string &line)
+{
+	std::size_t n = 0;
+	for (const char c : line)
+		if ((static_cast<unsigned char>(c) & 0xc0) != 0x80)
+			n++;
+	return n;
+}
+
+std::string
+widths_list(const std::vector<int> &widths)
+{
+	std::string list;
+	for (const int w : widths)
+		list += (list.empty() ? "" : " ") + std::to_string(w);
+	return list;
+}
+
+// Every warning groff has, the man macros' own among them.
+void
+expect_no_warnings(const std::vector<Rendering> &all)
+{
+	std::vector<int> warned;
+	std::string first;
+	for (const Rendering &r : all)
+		if (r.status != 0 || !r.err.empty()) {
+			warned.push_back(r.width);
+			if (first.empty())
+				first = "status " + std::to_string(r.status) + "\n" + r.err;
+		}
+	EXPECT_TRUE(warned.empty()) << "warnings at widths " << widths_list(warned) << ":\n"
+	                            << first;
+}
+
+// A text of the programs' that a page stretches, breaks or hyphenates is
+// not what the program writes, at whatever width the reader's terminal is.
+void
+expect_texts_exactly(const Page &page, const std::vector<Rendering> &all)
+{
+	for (const std::string &text : page.texts) {
+		std::vector<int> misquoted;
+		std::string shown;
+		for (const Rendering &r : all) {
+			const std::vector<std::string> found =
+			        showings(folded_with_places(r.out), text, r.out);
+			const auto wrong =
+			        std::find_if(found.begin(), found.end(),
+			                     [&](const std::string &s) { return s != text; });
+			if (found.empty() || wrong != found.end()) {
+				misquoted.push_back(r.width);
+				if (shown.empty())
+					shown = found.empty() ? "nowhere" : "as \"" + *wrong + "\"";
+			}
+		}
+		EXPECT_TRUE(misquoted.empty()) << "\"" << text << "\" is shown " << shown
+		                               << " at widths " << widths_list(misquoted);
+	}
+}
+
+// The examples are lines of a terminal session: each shows whole, and fits
+// a terminal of 80 columns once the page is as wide.
+void
+expect_examples_whole_in_80_columns(const Page &page, const std::vector<Rendering> &all)
+{
+	for (const std::string &example : page.example_lines) {
+		std::vector<int> missing;
+		std::vector<int> too_wide;
+		for (const Rendering &r : all) {
+			std::istringstream lines(r.out);
+			std::string line;
+			bool whole = false;
+			while (std::getline(lines, line))
+				if (line.size() > example.size() &&
+				    line.compare(line.size() - example.size(), example.size(),
+				                 example) == 0 &&
+				    line.find_first_not_of(' ') == line.size() - example.size()) {
+					whole = true;
+					if (r.width >= 80 && columns(line) > 80)
+						too_wide.push_back(r.width);
+				}
+			if (!whole)
+				missing.push_back(r.width);
+		}
+		EXPECT_TRUE(missing.empty())
+		        << "no line \"" << example << "\" at widths " << widths_list(missing);
+		EXPECT_TRUE(too_wide.empty())
+		        << "\"" << example << "\" is wider than 80 columns at widths "
+		        << widths_list(too_wide);
+	}
+}
+
+// One test, as rendering the pages at every width is most of its time.
+TEST(ManualPages, ReadRightAtEveryWidth)
+{
+	for (const Page &page : manual_pages()) {
 		SCOPED_TRACE(page.path);
-		// man renders at the width of the terminal it was started from, even
-		// into a pipe, and justifies or breaks a line anywhere: the width is
-		// fixed, and white space folded on both sides.
-		const Outcome o =
-		        run("/usr/bin/env", {.args = {"MANWIDTH=80", MAN_PATH, "--warnings", "-E",
-		                                      "UTF-8", "-l", page.path}});
-		EXPECT_EQ(o.exit_code, 0);
-		EXPECT_EQ(o.err, "");
-		const std::string text = folded(o.out);
-		for (const std::string &quote : page.quotes)
-			EXPECT_NE(text.find(folded(quote)), std::string::npos)
-			        << "no \"" << quote << "\" in:\n"
-			        << o.out;
+		const std::vector<Rendering> all = renderings(page);
+		expect_no_warnings(all);
+		expect_texts_exactly(page, all);
+		expect_examples_whole_in_80_columns(page, all);
 	}
 }
 
@@ -192,15 +378,11 @@ TEST(Package, DebianPassesLintianWithEveryTag)
 	const TempDir out;
 	const fs::path deb = package("DEB", out.path(), ".deb");
 	ASSERT_FALSE(deb.empty());
-	// lintian leaves files in TMPDIR: they go with the test's folder.
-	const Outcome o = run("/usr/bin/env",
-	                      {.args = {"TMPDIR=" + out.path().string(), LINTIAN_PATH, "--pedantic",
-	                                "--display-info", "--display-experimental", "--fail-on",
-	                                "pedantic", deb}});
+	const Outcome o = lintian(deb, out.path());
 	EXPECT_EQ(o.exit_code, 0) << o.err;
 	std::string expected;
-#if !defined(HARDENED) || defined(PRINTF_NOT_FORTIFIED)
-	// printf is not fortified where the build does not optimise, or where
+#if !defined(FORTIFIED) || defined(PRINTF_NOT_FORTIFIED)
+	// printf is not fortified where the flags do not ask for it, or where
 	// the compiler cannot, as the hardening test says; the packages that
 	// ship are built optimised, with GCC.
 	expected = "I: sum3-minus7: hardening-no-fortify-functions [usr/bin/minus7]\n"
@@ -223,16 +405,14 @@ TEST(Package, RpmHoldsTheFilesAndRuns)
 	const std::string arch = query_rpm(rpm, {"--queryformat", "%{ARCH}"});
 	EXPECT_EQ(rpm.filename(), "sum3-minus7-" PROJECT_VERSION "-1." + arch + ".rpm");
 	const std::string requires_ = query_rpm(rpm, {"--requires"});
-	EXPECT_NE(requires_.find("libc.so.6(GLIBC_2.34)(64bit)"), std::string::npos) << requires_;
+	// rpm marks the requirements of 64-bit ELF files alone.
+	const std::string libc = read_elf(SUM3_PATH).elf64 ? "libc.so.6(GLIBC_2.34)(64bit)\n"
+	                                                   : "libc.so.6(GLIBC_2.34)\n";
+	EXPECT_NE(requires_.find(libc), std::string::npos) << requires_;
 	const std::string licences = query_rpm(rpm, {"--licensefiles"});
 	EXPECT_EQ(licences, "/usr/share/licenses/sum3-minus7/LICENSE\n");
 
-	// rpmlint's spelling checker keeps its word lists in ~/.config/enchant,
-	// and rpm's database is in ~/.rpmdb: they go with the test's folder.
-	const std::string config = SOURCE_DIR "/packaging/rpmlint.toml";
-	const Outcome lint = run("/usr/bin/env",
-	                         {.args = {"-u", "XDG_CONFIG_HOME", "HOME=" + out.path().string(),
-	                                   RPMLINT_PATH, "-c", config, rpm}});
+	const Outcome lint = rpmlint(rpm);
 	EXPECT_EQ(lint.exit_code, 0) << lint.out;
 	EXPECT_NE(lint.out.find(" 0 errors, 0 warnings, "), std::string::npos) << lint.out;
 
@@ -433,13 +613,14 @@ struct Distribution {
 	std::string name;
 	std::string build_type;
 	Flags (*flags)();
-	std::string fortify; // the one _FORTIFY_SOURCE that sum3's command holds
+	std::string fortify; // the one _FORTIFY_SOURCE that sum3's command holds, if any
 };
 
 std::string
-dpkg_buildflags(const std::string &which)
+dpkg_buildflags(const std::string &which, const std::string &options = "")
 {
 	std::string flags = tool("/usr/bin/env", {"DEB_BUILD_MAINT_OPTIONS=hardening=+all",
+	                                          "DEB_BUILD_OPTIONS=" + options,
 	                                          DPKG_BUILDFLAGS_PATH, "--get", which});
 	flags.pop_back();
 	return flags;
@@ -451,6 +632,14 @@ debian()
 {
 	return {dpkg_buildflags("CXXFLAGS") + " " + dpkg_buildflags("CPPFLAGS"),
 	        dpkg_buildflags("LDFLAGS")};
+}
+
+// A build for debugging, which neither optimises nor fortifies.
+Flags
+debian_noopt()
+{
+	return {dpkg_buildflags("CXXFLAGS", "noopt") + " " + dpkg_buildflags("CPPFLAGS", "noopt"),
+	        dpkg_buildflags("LDFLAGS", "noopt")};
 }
 
 Flags
@@ -487,8 +676,14 @@ TEST_P(DistroFlags, AreKept)
 	EXPECT_NE(command.find(flags.cxx), std::string::npos) << command;
 	EXPECT_EQ(command.find("-U_FORTIFY_SOURCE"), std::string::npos) << command;
 	const std::size_t fortify = command.find("_FORTIFY_SOURCE");
-	EXPECT_EQ(command.substr(fortify - 2, d.fortify.size()), d.fortify) << command;
-	EXPECT_EQ(command.find("_FORTIFY_SOURCE", fortify + 1), std::string::npos) << command;
+	if (d.fortify.empty()) {
+		EXPECT_EQ(fortify, std::string::npos) << command;
+	} else {
+		ASSERT_NE(fortify, std::string::npos) << command;
+		EXPECT_EQ(command.substr(fortify - 2, d.fortify.size()), d.fortify) << command;
+		EXPECT_EQ(command.find("_FORTIFY_SOURCE", fortify + 1), std::string::npos)
+		        << command;
+	}
 
 	const Outcome built = run(CMAKE_PATH, {.args = {"--build", build}});
 	EXPECT_EQ(built.exit_code, 0) << built.out;
@@ -496,19 +691,51 @@ TEST_P(DistroFlags, AreKept)
 	const Outcome tested = run(CTEST_PATH, {.args = {"--test-dir", build, "-LE", "slow",
 	                                                 "--output-on-failure", "-j", "2"}});
 	EXPECT_EQ(tested.exit_code, 0) << tested.out;
-	// ctest's output ends with the tests it skipped and why: here the
-	// hardening tests, where the build type is not an optimised one.
-	if (d.build_type == "None") {
-		const std::string skipped = "\nWhy they were skipped:\n"
-		                            "\tHardening.LoadOnlyLibcAndAreProtected:\n"
-		                            "\t  only the optimised builds are hardened\n";
+
+	// The hardening tests judge the build by its flags, not its type's name:
+	// both run where it is fortified, and the fortify test alone skips
+	// where it is not, naming the flags.  ctest takes a test whose output
+	// holds GoogleTest's skip mark for skipped, so the inner run's marks are
+	// not shown as they are.
+	std::string hardening = tool(build / "tests/tests", {"--gtest_filter=Hardening.*"});
+	for (std::size_t mark = hardening.find("[  SKIPPED ]"); mark != std::string::npos;
+	     mark = hardening.find("[  SKIPPED ]", mark))
+		hardening.replace(mark, 12, "(skipped)");
+	EXPECT_NE(hardening.find("[       OK ] Hardening.LoadOnlyLibcAndAreProtected"),
+	          std::string::npos)
+	        << hardening;
+	const std::string fortify_test = "Hardening.UseTheFortifiedPrintf";
+#ifdef PRINTF_NOT_FORTIFIED
+	// Where this compiler cannot fortify printf, the test says so instead.
+	const bool fortifiable = false;
+#else
+	const bool fortifiable = true;
+#endif
+	if (d.fortify.empty() || !fortifiable) {
+		EXPECT_NE(hardening.find("(skipped) " + fortify_test), std::string::npos)
+		        << hardening;
+		const std::string reason = d.fortify.empty()
+		                                   ? "define _FORTIFY_SOURCE above 0: " + flags.cxx
+		                                   : "printf is not fortified with this compiler";
+		EXPECT_NE(hardening.find(reason), std::string::npos) << hardening;
+		// ctest's output ends with the tests it skipped and why.
+		const std::string skipped = "\nWhy they were skipped:\n";
 		EXPECT_NE(tested.out.find(skipped), std::string::npos) << tested.out;
+		const std::string why = "\t" + fortify_test + ":\n\t  ";
+		const std::size_t listed = tested.out.find(why);
+		ASSERT_NE(listed, std::string::npos) << tested.out;
+		EXPECT_GT(listed, tested.out.find(skipped)) << tested.out;
+		EXPECT_NE(tested.out.find(reason, listed), std::string::npos) << tested.out;
+	} else {
+		EXPECT_NE(hardening.find("[       OK ] " + fortify_test), std::string::npos)
+		        << hardening;
 	}
 }
 
 INSTANTIATE_TEST_SUITE_P(
         Configure, DistroFlags,
         ::testing::Values(Distribution{"Debian", "None", debian, "-D_FORTIFY_SOURCE=2"},
+                          Distribution{"DebianNoopt", "None", debian_noopt, ""},
                           Distribution{"Fedora", "Release", fedora, "-D_FORTIFY_SOURCE=3"}),
         [](const ::testing::TestParamInfo<Distribution> &row) { return row.param.name; });
 

@@ -126,6 +126,15 @@ main(int argc, char *argv[])
 		if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) == 0)
 			raise(SIGSTOP);
 #endif
+		// An emulator such as qemu-user catches the signals that would
+		// end its program, keeping to itself which ones the program
+		// ignores, and exec resets caught ones: ignored here again,
+		// they stay ignored for the program, as exec promises.
+		for (int s = 1; s < NSIG; ++s) {
+			struct sigaction action {};
+			if (sigaction(s, nullptr, &action) == 0 && action.sa_handler == SIG_IGN)
+				signal(s, SIG_IGN);
+		}
 		execv(argv[1], argv + 1);
 		_exit(127);
 	}

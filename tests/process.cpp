@@ -111,6 +111,30 @@ lacking_for(const Run &how)
 	return how.inject ? lacking_seccomp_notification() : std::string();
 }
 
+std::vector<std::string>
+command_line(const std::string &program, const std::vector<std::string> &args)
+{
+#ifdef EMULATOR
+	std::vector<std::string> words = {EMULATOR};
+#else
+	std::vector<std::string> words;
+#endif
+	words.push_back(program);
+	words.insert(words.end(), args.begin(), args.end());
+	return words;
+}
+
+std::vector<char *>
+exec_args(const std::vector<std::string> &words)
+{
+	std::vector<char *> argv;
+	argv.reserve(words.size() + 1);
+	for (const std::string &w : words)
+		argv.push_back(const_cast<char *>(w.c_str()));
+	argv.push_back(nullptr);
+	return argv;
+}
+
 namespace {
 
 // Serves the pieces' bytes a chunk at a time.
@@ -271,6 +295,15 @@ child_stdin(const Run &how)
 	case Source::file:
 		s.fd = input_file(how.input);
 		break;
+	case Source::filled_pipe: {
+		// Non-blocking, so that an input too large for the pipe fails
+		// the write instead of hanging the test.
+		Pipe p = make_pipe();
+		check_call(fcntl(p.writer.get(), F_SETFL, O_NONBLOCK) == 0, "fcntl");
+		write_all(p.writer.get(), how.input);
+		s.fd = std::move(p.reader);
+		break;
+	}
 	case Source::directory:
 		s.fd = Fd(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 		check_call(bool(s.fd), "open .");
@@ -375,11 +408,9 @@ become(int fd, int target)
 Child
 spawn(const std::string &program, const Run &how, const int streams[3], int report, int injector)
 {
-	std::vector<char *> argv{const_cast<char *>(MEASURE_PATH),
-	                         const_cast<char *>(program.c_str())};
-	for (const std::string &a : how.args)
-		argv.push_back(const_cast<char *>(a.c_str()));
-	argv.push_back(nullptr);
+	const std::vector<std::string> words =
+	        command_line(MEASURE_PATH, command_line(program, how.args));
+	const std::vector<char *> argv = exec_args(words);
 	// A preloaded library, such as faketime's under reprotest, may open a
 	// file before main and so take the number of a descriptor that the run
 	// leaves closed on purpose.
@@ -415,7 +446,7 @@ spawn(const std::string &program, const Run &how, const int streams[3], int repo
 			perror("install the seccomp filter");
 			_exit(127);
 		}
-		execve(MEASURE_PATH, argv.data(), env.data());
+		execve(argv[0], argv.data(), env.data());
 		_exit(127);
 	}
 	return Child(pid);
@@ -440,11 +471,29 @@ report_line(int fd)
 	}
 }
 
+// Whether the process's command line begins with the words given.
+bool
+started_as(pid_t pid, const std::vector<std::string> &words)
+{
+	std::string expected;
+	for (const std::string &w : words)
+		expected += w + '\0';
+	const std::string path = "/proc/" + std::to_string(pid) + "/cmdline";
+	const Fd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+	check_call(bool(fd), "open /proc/PID/cmdline");
+	std::string cmdline;
+	while (cmdline.size() < expected.size() && drain(fd.get(), cmdline))
+		;
+	return cmdline.compare(0, expected.size(), expected) == 0;
+}
+
 // Waits until the program, past its exec, sleeps: here, waits for input.
+// The launcher's child is told from it by its command line, as under an
+// emulator both are the emulator's process.
 void
 wait_until_waiting(pid_t pid, const std::string &program)
 {
-	const std::string name = program.substr(program.rfind('/') + 1).substr(0, 15);
+	const std::vector<std::string> words = command_line(program);
 	const std::string stat = "/proc/" + std::to_string(pid) + "/stat";
 	for (int tries = 0; tries < 60 * 1000; ++tries) {
 		char buf[512];
@@ -454,10 +503,8 @@ wait_until_waiting(pid_t pid, const std::string &program)
 		check_call(n > 0, "read /proc/PID/stat");
 		// "pid (comm) state ..."; comm may hold spaces and parentheses.
 		const std::string_view line(buf, static_cast<std::size_t>(n));
-		const std::size_t open_paren = line.find('(');
 		const std::size_t close_paren = line.rfind(')');
-		if (line.substr(open_paren + 1, close_paren - open_paren - 1) == name &&
-		    line.substr(close_paren + 2, 1) == "S")
+		if (line.substr(close_paren + 2, 1) == "S" && started_as(pid, words))
 			return;
 		const timespec millisecond = {0, 1'000'000};
 		nanosleep(&millisecond, nullptr);
@@ -531,6 +578,15 @@ contents(int fd)
 
 } // namespace
 
+long
+input_block_size(Source source)
+{
+	const Stdin in = child_stdin({.source = source});
+	struct stat st {};
+	check_call(fstat(in.fd.get(), &st) == 0, "fstat");
+	return st.st_blksize;
+}
+
 Outcome
 run(const std::string &program, const Run &how)
 {
@@ -560,8 +616,10 @@ run(const std::string &program, const Run &how)
 	Child launcher = spawn(program, how, streams, report.writer.get(), child_socket.get());
 	report.writer.reset();
 	child_socket.reset();
-	// Files stay open here, to tell afterwards where the child left them.
-	Fd in_file = how.source == Source::file ? std::move(in.fd) : Fd();
+	// Files and filled pipes stay open here, to tell afterwards where the
+	// child left them.
+	const bool input_kept = how.source == Source::file || how.source == Source::filled_pipe;
+	Fd in_kept = input_kept ? std::move(in.fd) : Fd();
 	Fd out_file = how.sink == Sink::file ? std::move(output.fd) : Fd();
 	in.fd.reset();
 	output.fd.reset();
@@ -601,8 +659,11 @@ run(const std::string &program, const Run &how)
 		throw std::runtime_error("the launcher failed: " + outcome.err);
 	outcome.exit_code = exit_code_of(status);
 	outcome.wall_seconds = static_cast<double>(wall_ns) / 1e9;
-	if (in_file)
-		outcome.input_offset = lseek(in_file.get(), 0, SEEK_CUR);
+	if (how.source == Source::file)
+		outcome.input_offset = lseek(in_kept.get(), 0, SEEK_CUR);
+	if (in_kept)
+		while (drain(in_kept.get(), outcome.input_left))
+			;
 	if (out_file)
 		outcome.out = contents(out_file.get());
 	if (injector) {

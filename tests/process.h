@@ -22,6 +22,10 @@ struct Piece {
 enum class Source {
 	pipe,
 	file,
+	// A pipe that holds the whole input, its writer closed, before the
+	// program starts, so that every read(2) of it returns all it asks for
+	// up to the end.  The input must fit the pipe's 64 KiB.
+	filled_pipe,
 	directory,
 	closed,
 	// A pseudo-terminal, its input typed before the program starts, with
@@ -80,6 +84,9 @@ struct Outcome {
 	double wall_seconds = 0;     // from start to exit
 	long long write_calls = -1;  // -1 where the system does not tell
 	long long input_offset = -1; // where a file on standard input was left
+	// What a following reader of a file or a filled pipe on standard input
+	// reads, from where the program left it to the end.
+	std::string input_left{};
 	// Where a call was to be injected: the read(0), write(1) and close(1)
 	// calls made, in Call's order, and the size each write(1) asked for.
 	std::array<int, call_kinds> calls{};
@@ -94,6 +101,19 @@ Outcome run(const std::string &program, const Run &how);
 std::string lacking_for(const Run &how);
 std::string lacking_pseudo_terminals();
 std::string lacking_seccomp_notification();
+
+// The words that start program with args: the program's own path first,
+// or, where the tests are built for another architecture, the emulator's
+// words and then the program's.
+std::vector<std::string> command_line(const std::string &program,
+                                      const std::vector<std::string> &args = {});
+
+// The arguments that execv takes for words, which must outlive them.
+std::vector<char *> exec_args(const std::vector<std::string> &words);
+
+// The st_blksize of the standard input that run gives a program from source,
+// by which the C library sizes the stream's buffer.
+long input_block_size(Source source);
 
 // A wait status as a shell gives it: the exit status, or 128 + the signal's
 // number where one ended the process.

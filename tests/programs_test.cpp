@@ -4,8 +4,10 @@
 // input a pipe or a file, their output compared byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <string>
@@ -159,6 +161,82 @@ TEST(Programs, LeaveUnreadInputInTheFile)
 	EXPECT_EQ(stopped.input_offset, 1);
 }
 
+// glibc gives a stream on a descriptor a buffer of its st_blksize, up to
+// BUFSIZ: most often 4 KiB.
+std::size_t
+stdio_buffer_size(Source source)
+{
+	return std::min<std::size_t>(static_cast<std::size_t>(input_block_size(source)), BUFSIZ);
+}
+
+// Where a following reader of standard input starts once sum3 has read
+// values, the input's first bytes: in a file, right after them; in a filled
+// pipe, after the last buffer the program had to read to see the byte after
+// them.
+std::size_t
+next_reader_start(const std::string &input, std::size_t values, Source source, std::size_t buffer)
+{
+	if (source == Source::file || values == input.size())
+		return values;
+	return std::min((values / buffer + 1) * buffer, input.size());
+}
+
+struct EdgeCase {
+	std::string values; // up to the end of sum3's third value
+	std::string sum;
+};
+
+// Runs of white space and of digits whose first byte after them, or whose
+// end of input, comes at the stdio buffer's edges, a byte or two to either
+// side, and in the middle of a buffer after a full one.
+std::vector<EdgeCase>
+edge_cases(std::size_t buffer)
+{
+	std::vector<EdgeCase> cases;
+	for (const std::size_t edge : {buffer, 2 * buffer})
+		for (const std::size_t at :
+		     {edge - 2, edge - 1, edge, edge + 1, edge + buffer / 2}) {
+			cases.push_back({std::string(at, ' ') + "4 5 6", "15"});
+			cases.push_back({"4" + std::string(at - 1, '\n') + "5 6", "15"});
+			cases.push_back({std::string(at - 1, ' ') + "-4 5 6", "7"});
+			cases.push_back({std::string(at - 1, '0') + "4 5 6", "15"});
+			cases.push_back({std::string(at, '9') + " 5 6", "-2147483638"});
+			cases.push_back({"1 2 " + std::string(at - 5, '0') + "3", "6"});
+		}
+	return cases;
+}
+
+// The programs read white space and digits a buffer at a time: a run that
+// crosses the buffer's edge reads as any other, and leaves the stream where
+// the byte-at-a-time reading of scanf leaves it, for whoever reads next.
+TEST(Programs, ReadRunsAcrossTheStdioBufferEdge)
+{
+	for (const Source source : {Source::file, Source::filled_pipe}) {
+		const std::size_t buffer = stdio_buffer_size(source);
+		const std::string tail = "\nthe rest\n" + std::string(2 * buffer, 'r');
+		for (const EdgeCase &c : edge_cases(buffer))
+			for (const std::string &after : {tail, std::string()}) {
+				const std::string input = c.values + after;
+				SCOPED_TRACE(std::to_string(c.values.size()) +
+				             " bytes of values, " + std::to_string(after.size()) +
+				             " after, " +
+				             ::testing::PrintToString(c.values.substr(0, 8)) +
+				             "... from a " +
+				             (source == Source::file ? "file" : "filled pipe") +
+				             ", buffer " + std::to_string(buffer));
+				const Outcome o = run(sum3, {.input = {{input}}, .source = source});
+				EXPECT_EQ(o.out, sum3_output(c.sum));
+				EXPECT_EQ(o.err, "");
+				EXPECT_EQ(o.exit_code, 0);
+				EXPECT_EQ(input.size() - o.input_left.size(),
+				          next_reader_start(input, c.values.size(), source, buffer))
+				        << "where the next reader starts";
+				EXPECT_TRUE(input.ends_with(o.input_left))
+				        << "the next reader gets what the input does not end with";
+			}
+	}
+}
+
 struct Program {
 	std::string path, name, output_on_no_input;
 };
@@ -180,6 +258,23 @@ const std::vector<Program> programs = {
         {sum3, "sum3", sum3_output("0")},
         {minus7, "minus7", minus7_output("-7")},
 };
+
+const std::string call_names[call_kinds] = {"read(0)", "write(1)", "close(1)"};
+
+// Whether a run under the seccomp filter made at least one call of each
+// kind that it hands to the supervisor: a kind never seen would be a filter
+// that fails none of them.
+bool
+saw_every_kind(const Outcome &o, const std::string &row)
+{
+	bool all = true;
+	for (std::size_t c = 0; c < call_kinds; ++c)
+		if (o.calls[c] < 1) {
+			ADD_FAILURE() << row << ": no " << call_names[c] << " was seen";
+			all = false;
+		}
+	return all;
+}
 
 struct Fault {
 	std::string name;
@@ -258,6 +353,8 @@ TEST(Programs, FailWithStatus1OnStreamErrors)
 #endif
 			}
 			const Outcome o = run(path, f.how);
+			if (f.how.inject)
+				saw_every_kind(o, p.name + ", " + f.name);
 			const std::string message = p.name + ": " + f.message + "\n";
 			EXPECT_EQ(o.exit_code, 1);
 			if (f.how.sink == Sink::pipe_with_stderr) {
@@ -327,12 +424,70 @@ TEST(Programs, GiveTheFirstFailuresReason)
 	}
 }
 
+// One row of the per-call table: the calls a program makes from one kind
+// of input, counted, then each failed in turn with each errno.
+void
+expect_each_call_reported(const Program &p, const std::string &buffering, Source source, Sink sink,
+                          const std::string &row, std::set<std::string> &lacking)
+{
+	const std::string messages[call_kinds] = {"read error: ", "write error: ", "write error: "};
+	::Run how = {.input = {{"0\n0\n0\n"}},
+	             .source = source,
+	             .sink = sink,
+	             .sigpipe_ignored = true,
+	             .inject = Injection{}};
+	if (const std::string reason = lacking_for(how); !reason.empty()) {
+		lacking.insert(reason);
+		return;
+	}
+	std::string path = p.path;
+#ifdef STDBUF_PATH
+	if (!buffering.empty()) {
+		path = STDBUF_PATH;
+		how.args = {buffering, p.path};
+	}
+#endif
+	const Outcome traced = run(path, how);
+	ASSERT_EQ(traced.exit_code, 0) << row;
+	ASSERT_EQ(traced.err, "") << row;
+	if (!saw_every_kind(traced, row))
+		return;
+	ASSERT_EQ(traced.calls[std::size_t(Call::close_stdout)], 1) << row;
+	for (std::size_t c = 0; c < call_kinds; ++c)
+		for (int nth = 1; nth <= traced.calls[c]; ++nth)
+			for (const int error : {EIO, ENOSPC, EAGAIN, EPIPE}) {
+				SCOPED_TRACE(row + ", " + call_names[c] + " number " +
+				             std::to_string(nth) + " failing with " +
+				             strerrorname_np(error));
+				how.inject = Injection{Call(c), nth, error};
+				const Outcome o = run(path, how);
+				std::string out = traced.out;
+				if (Call(c) == Call::write_stdout) {
+					std::size_t at = 0;
+					for (int i = 1; i < nth; ++i)
+						at += traced.write_sizes[std::size_t(i - 1)];
+					out.erase(at, traced.write_sizes[std::size_t(nth - 1)]);
+					// Unbuffered, puts writes its line end on its
+					// own, and not at all once the text has failed.
+					if (buffering == "-o0" && o.out != out &&
+					    out.compare(at, 1, "\n") == 0)
+						out.erase(at, 1);
+				}
+				EXPECT_EQ(o.exit_code, 1);
+				EXPECT_EQ(o.err, p.name + ": " + messages[c] +
+				                         std::strerror(error) + "\n");
+				EXPECT_EQ(o.out, out);
+			}
+}
+
 // Every read(0), write(1) and close(1) that a program makes, failed one at a
-// time with each errno, from a pipe, a file and a terminal.  The calls are
-// counted first, in a run that fails none, so the table follows the code.
-// A failed write loses its own bytes and no others; a failed read leaves
-// the input for the next, and with zeros for replies the values read are
-// the same.
+// time with each errno, from a pipe, a file and a terminal, with standard
+// output as the C library buffers it and unbuffered and line-buffered too.
+// The calls are counted first, in a run that fails none, so the table
+// follows the code; a kind of call that was never seen would be a filter
+// that failed nothing.  A failed write loses its own bytes and no others; a
+// failed read leaves the input for the next, and with zeros for replies the
+// values read are the same.
 TEST(Programs, ReportEachFailedCallsReason)
 {
 	struct Kind {
@@ -345,51 +500,22 @@ TEST(Programs, ReportEachFailedCallsReason)
 	        {"a file", Source::file, Sink::pipe},
 	        {"a terminal", Source::terminal, Sink::terminal},
 	};
-	const std::string call_names[call_kinds] = {"read(0)", "write(1)", "close(1)"};
-	const std::string messages[call_kinds] = {"read error: ", "write error: ", "write error: "};
+	std::vector<std::string> bufferings = {""};
+#if !defined(SANITIZED) && defined(STDBUF_PATH)
+	// As in the stream failures' table, neither the sanitizers' build nor
+	// a cross build can run the programs under stdbuf.
+	bufferings.insert(bufferings.end(), {"-o0", "-oL"});
+#endif
 	std::set<std::string> lacking;
 	for (const Program &p : programs)
-		for (const Kind &k : kinds) {
-			::Run how = {.input = {{"0\n0\n0\n"}},
-			             .source = k.source,
-			             .sink = k.sink,
-			             .sigpipe_ignored = true,
-			             .inject = Injection{}};
-			if (const std::string reason = lacking_for(how); !reason.empty()) {
-				lacking.insert(reason);
-				continue;
+		for (const std::string &buffering : bufferings)
+			for (const Kind &k : kinds) {
+				const std::string row =
+				        p.name + " from " + k.name +
+				        (buffering.empty() ? "" : ", stdbuf " + buffering);
+				expect_each_call_reported(p, buffering, k.source, k.sink, row,
+				                          lacking);
 			}
-			const Outcome traced = run(p.path, how);
-			ASSERT_EQ(traced.exit_code, 0) << p.name << " from " << k.name;
-			ASSERT_EQ(traced.err, "");
-			ASSERT_EQ(traced.calls[std::size_t(Call::close_stdout)], 1);
-			for (std::size_t c = 0; c < call_kinds; ++c)
-				for (int nth = 1; nth <= traced.calls[c]; ++nth)
-					for (const int error : {EIO, ENOSPC, EAGAIN, EPIPE}) {
-						SCOPED_TRACE(p.name + " from " + k.name + ", " +
-						             call_names[c] + " number " +
-						             std::to_string(nth) +
-						             " failing with " +
-						             strerrorname_np(error));
-						how.inject = Injection{Call(c), nth, error};
-						const Outcome o = run(p.path, how);
-						std::string out = traced.out;
-						if (Call(c) == Call::write_stdout) {
-							std::size_t at = 0;
-							for (int i = 1; i < nth; ++i)
-								at += traced.write_sizes
-								              [std::size_t(i - 1)];
-							out.erase(at,
-							          traced.write_sizes[std::size_t(
-							                  nth - 1)]);
-						}
-						EXPECT_EQ(o.exit_code, 1);
-						EXPECT_EQ(o.err, p.name + ": " + messages[c] +
-						                         std::strerror(error) +
-						                         "\n");
-						EXPECT_EQ(o.out, out);
-					}
-		}
 	skip_for(lacking);
 }
 
@@ -405,7 +531,10 @@ TEST(Programs, NameTheWriteWhenCloseFailsToo)
 			lacking.insert(reason);
 			continue;
 		}
-		const int writes = run(p.path, how).calls[std::size_t(Call::write_stdout)];
+		const Outcome counted = run(p.path, how);
+		if (!saw_every_kind(counted, p.name))
+			continue;
+		const int writes = counted.calls[std::size_t(Call::write_stdout)];
 		ASSERT_GE(writes, 2) << p.name;
 		for (const int nth : {1, writes}) {
 			SCOPED_TRACE(p.name + ", write(1) number " + std::to_string(nth) + " of " +

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "read_int.h"
 
@@ -22,25 +23,44 @@ stream_of(const std::string &bytes)
 	return f;
 }
 
-// Reads as sum3 does, three times and one more, from two streams of the
-// same bytes, and compares read_int with fscanf after every read.  Only
-// for inputs whose numbers fit an int: beyond, "%d" is undefined.
+// read_int takes runs of bytes from the stream's buffer a buffer at a time;
+// a buffer of a few bytes puts its edge inside the shortest inputs, at every
+// place in turn.  The buffer is exactly that size, so that the sanitizers
+// see a read past its end.
 void
-expect_same_as_scanf(const std::string &input)
+read_through(FILE *f, std::vector<char> &buffer)
+{
+	if (!buffer.empty() && setvbuf(f, buffer.data(), _IOFBF, buffer.size()) != 0)
+		ADD_FAILURE() << "setvbuf failed";
+}
+
+// Reads as sum3 does, three times and one more, from two streams of the
+// same bytes, and compares read_int with fscanf after every read; read_int
+// reads through a buffer of buffer_size bytes, or the C library's own where
+// 0.  Only for inputs whose numbers fit an int: beyond, "%d" is undefined.
+void
+expect_same_as_scanf(const std::string &input, std::size_t buffer_size = 0)
 {
 	FILE *ours = stream_of(input);
 	FILE *libc = stream_of(input);
 	ASSERT_TRUE(ours != nullptr && libc != nullptr);
+	std::vector<char> buffer(buffer_size);
+	read_through(ours, buffer);
 	for (int i = 0; i < 4; ++i) {
 		const int32_t value = read_int(ours);
 		int expected = 0;
 		[[maybe_unused]] const int converted = fscanf(libc, "%d", &expected);
-		ASSERT_EQ(value, expected) << "read " << i << " of \"" << input << "\"";
-		ASSERT_EQ(ftell(ours), ftell(libc)) << "read " << i << " of \"" << input << "\"";
+		ASSERT_EQ(value, expected)
+		        << "read " << i << " of \"" << input << "\", buffer " << buffer_size;
+		ASSERT_EQ(ftell(ours), ftell(libc))
+		        << "read " << i << " of \"" << input << "\", buffer " << buffer_size;
 	}
 	fclose(ours);
 	fclose(libc);
 }
+
+// The C library's own buffer, and buffers of one, two and three bytes.
+constexpr std::size_t buffer_sizes[] = {0, 1, 2, 3};
 
 TEST(ReadInt, AgreesWithScanfOnShortInputs)
 {
@@ -59,7 +79,8 @@ TEST(ReadInt, AgreesWithScanfOnShortInputs)
 			input.clear();
 			for (std::size_t i = 0, rest = n; i < length; ++i, rest /= alphabet.size())
 				input += alphabet[rest % alphabet.size()];
-			expect_same_as_scanf(input);
+			for (const std::size_t buffer_size : buffer_sizes)
+				expect_same_as_scanf(input, buffer_size);
 			if (HasFatalFailure())
 				return;
 		}
@@ -97,10 +118,56 @@ TEST(ReadInt, AgreesWithScanfOnRandomInputs)
 			input += std::string(pick(4), '0');
 			input += std::to_string(pick(2147483648));
 		}
-		expect_same_as_scanf(input);
+		expect_same_as_scanf(input, pick(8));
 		if (HasFatalFailure())
 			return;
 	}
+}
+
+struct GivenBack {
+	std::string input;
+	std::size_t read_first; // bytes read before ungetc
+	std::string given_back; // in the order ungetc is called
+};
+
+// A byte given back with ungetc that is not the one just read, or before
+// any read, goes into the C library's backup area ahead of the buffer;
+// read_int reads it, then the buffer, as fscanf does.
+TEST(ReadInt, AgreesWithScanfAfterUngetcOfOtherBytes)
+{
+	const std::vector<GivenBack> cases = {
+	        {"23 4", 0, "1"},       {"23 4", 1, "9"}, {"23 4", 2, "8"},  {"23 4", 0, " "},
+	        {"23 4", 0, "-"},       {"  5", 1, "7"},  {"23 4", 0, "21"}, {"", 0, "5"},
+	        {"9999999999", 3, "-"}, {"7", 1, "x"},
+	};
+	for (const GivenBack &c : cases)
+		for (const std::size_t buffer_size : buffer_sizes) {
+			SCOPED_TRACE(::testing::PrintToString(c.input) + ", " +
+			             std::to_string(c.read_first) + " read, " +
+			             ::testing::PrintToString(c.given_back) +
+			             " given back, buffer " + std::to_string(buffer_size));
+			FILE *ours = stream_of(c.input);
+			FILE *libc = stream_of(c.input);
+			ASSERT_TRUE(ours != nullptr && libc != nullptr);
+			std::vector<char> buffer(buffer_size);
+			read_through(ours, buffer);
+			for (FILE *f : {ours, libc}) {
+				for (std::size_t i = 0; i < c.read_first; ++i)
+					(void)getc(f);
+				for (const char b : c.given_back)
+					ungetc(static_cast<unsigned char>(b), f);
+			}
+			for (int i = 0; i < 2; ++i) {
+				const int32_t value = read_int(ours);
+				int expected = 0;
+				[[maybe_unused]] const int converted =
+				        fscanf(libc, "%d", &expected);
+				EXPECT_EQ(value, expected) << "read " << i;
+				EXPECT_EQ(getc(ours), getc(libc)) << "the byte after read " << i;
+			}
+			fclose(ours);
+			fclose(libc);
+		}
 }
 
 struct Clamped {

@@ -32,7 +32,8 @@ struct Input {
 	bool other_host = false;
 	bool clone_of_another_user = false; // the clone handed to nobody, built by us
 	std::string folder = "build";
-	long long date = 0; // the date the packages must carry; 0: the reference's bytes
+	long long date = 0;      // the date the packages must carry; 0: the reference's bytes
+	long long committed = 0; // for a clone, its last commit's time where not the usual
 };
 
 // Builds that the tests make of their own take the suite's compiler.
@@ -42,9 +43,12 @@ constexpr long long author_time = 1400000000;
 constexpr long long committer_time = 1500000000;
 constexpr long long recorded_time = 1300000000;
 constexpr long long callers_time = 1600000000;
+// 23:30 UTC: fourteen hours east it is the next day, and a date taken in
+// local time shows.
+constexpr long long late_in_the_utc_day = 1500075000;
 
-// Configures, builds and packs source into build, every step with the
-// input's environment and umask, on the input's host.
+// Configures, builds and packs source into build, the source release too,
+// every step with the input's environment and umask, on the input's host.
 void
 build(const fs::path &source, const fs::path &build, const Input &input)
 {
@@ -65,6 +69,7 @@ build(const fs::path &source, const fs::path &build, const Input &input)
 	         "-DCMAKE_BUILD_TYPE=Release", suites_compiler},
 	        {CMAKE_PATH, "--build", build},
 	        {CPACK_PATH, "-G", "DEB;RPM"},
+	        {CPACK_PATH, "--config", "CPackSourceConfig.cmake"},
 	};
 	fs::create_directories(build);
 	for (const std::vector<std::string> &step : steps) {
@@ -89,9 +94,15 @@ utc(long long seconds, const char *format)
 std::vector<fs::path>
 outputs(const fs::path &build)
 {
-	return {build / "sum3",        build / "minus7",       build / "sum3.1.gz",
-	        build / "minus7.1.gz", build / "changelog.gz", build / "copyright",
-	        made(build, ".deb"),   made(build, ".rpm")};
+	return {build / "sum3",
+	        build / "minus7",
+	        build / "sum3.1.gz",
+	        build / "minus7.1.gz",
+	        build / "changelog.gz",
+	        build / "copyright",
+	        made(build, ".deb"),
+	        made(build, ".rpm"),
+	        build / "sum3-minus7-" PROJECT_VERSION ".tar.gz"};
 }
 
 void
@@ -172,10 +183,11 @@ TEST_P(Reproducible, Build)
 		source = dir.path() / "source";
 		tool(GIT_PATH, {"clone", "--quiet", "--no-hardlinks", SOURCE_DIR, source});
 		std::ofstream(source / "README.md", std::ios::app) << "A new line.\n";
+		const long long committed = input.committed != 0 ? input.committed : committer_time;
 		tool("/usr/bin/env",
 		     {"GIT_AUTHOR_DATE=@" + std::to_string(author_time),
-		      "GIT_COMMITTER_DATE=@" + std::to_string(committer_time), GIT_PATH, "-C",
-		      source, "-c", "user.name=Tests", "-c", "user.email=tests@sum3-minus7.invalid",
+		      "GIT_COMMITTER_DATE=@" + std::to_string(committed), GIT_PATH, "-C", source,
+		      "-c", "user.name=Tests", "-c", "user.email=tests@sum3-minus7.invalid",
 		      "commit", "--quiet", "-a", "-m", "A change"});
 		// As when root packages a user's clone: git refuses, unless told,
 		// to read a repository that another user owns.
@@ -222,7 +234,10 @@ INSTANTIATE_TEST_SUITE_P(
                       .clone_of_another_user = true,
                       .date = committer_time},
                 Input{.name = "ReleaseDate", .source = Source::release, .date = recorded_time},
-                Input{.name = "TimeZone", .environment = {"TZ=Pacific/Kiritimati"}},
+                Input{.name = "TimeZone",
+                      .source = Source::committed_later,
+                      .environment = {"TZ=Pacific/Kiritimati"},
+                      .committed = late_in_the_utc_day},
                 Input{.name = "HostName", .other_host = true},
                 Input{.name = "Umask002", .umask = 002}, Input{.name = "Umask077", .umask = 077},
                 Input{.name = "BuildFolder", .folder = "another/folder/deeper"}),

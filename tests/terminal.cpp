@@ -25,6 +25,8 @@ Terminal::Terminal(const std::string &program, Output output)
 		check_call(pipe2(fds, O_CLOEXEC) == 0, "pipe2");
 	pipe_ = Fd(fds[0]);
 	const Fd writer(fds[1]);
+	const std::vector<std::string> words = command_line(program);
+	const std::vector<char *> argv = exec_args(words);
 	int master = -1;
 	const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
 	check_call(pid >= 0, "forkpty");
@@ -32,7 +34,7 @@ Terminal::Terminal(const std::string &program, Output output)
 		signal(SIGPIPE, SIG_DFL);
 		if (output == Output::pipe)
 			dup2(writer.get(), 1);
-		execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
+		execv(argv[0], argv.data());
 		_exit(127);
 	}
 	master_ = Fd(master);

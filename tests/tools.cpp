@@ -48,12 +48,19 @@ contents_of(const fs::path &file)
 }
 
 std::vector<std::string>
-sorted_lines(const std::string &text)
+lines_of(const std::string &text)
 {
 	std::vector<std::string> lines;
 	for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos;
 	     at = end + 1)
 		lines.push_back(text.substr(at, end - at));
+	return lines;
+}
+
+std::vector<std::string>
+sorted_lines(const std::string &text)
+{
+	std::vector<std::string> lines = lines_of(text);
 	std::sort(lines.begin(), lines.end());
 	return lines;
 }
@@ -79,4 +86,36 @@ query_rpm(const fs::path &rpm, const std::vector<std::string> &args)
 	all.insert(all.end(), args.begin(), args.end());
 	all.push_back(rpm);
 	return tool(RPM_PATH, all);
+}
+
+std::string
+folded(const std::string &text)
+{
+	std::string out;
+	for (const char c : text)
+		if (c != ' ' && c != '\n' && c != '\t')
+			out += c;
+		else if (!out.empty() && out.back() != ' ')
+			out += ' ';
+	return out;
+}
+
+Outcome
+lintian(const fs::path &deb, const fs::path &tmp)
+{
+	// lintian leaves files in TMPDIR.
+	return run("/usr/bin/env",
+	           {.args = {"TMPDIR=" + tmp.string(), LINTIAN_PATH, "--pedantic", "--display-info",
+	                     "--display-experimental", "--fail-on", "pedantic", deb}});
+}
+
+Outcome
+rpmlint(const fs::path &rpm)
+{
+	// rpmlint's spelling checker keeps its word lists in ~/.config/enchant,
+	// and rpm's database is in ~/.rpmdb: they go with the package's folder.
+	const std::string config = SOURCE_DIR "/packaging/rpmlint.toml";
+	return run("/usr/bin/env",
+	           {.args = {"-u", "XDG_CONFIG_HOME", "HOME=" + rpm.parent_path().string(),
+	                     RPMLINT_PATH, "-c", config, rpm}});
 }

@@ -38,6 +38,9 @@ std::string shell(const std::string &command, const std::string &directory = "")
 
 std::string contents_of(const fs::path &file);
 
+// The lines of text, in their order.
+std::vector<std::string> lines_of(const std::string &text);
+
 // The lines of text, sorted.
 std::vector<std::string> sorted_lines(const std::string &text);
 
@@ -45,6 +48,19 @@ std::vector<std::string> sorted_lines(const std::string &text);
 // installed packages even for that, which Debian's rpm makes in ~/.rpmdb:
 // it is made beside the file instead.
 std::string query_rpm(const fs::path &rpm, const std::vector<std::string> &args);
+
+// The text with each run of white space made one space, as tools that
+// wrap their messages at any width can be read.
+std::string folded(const std::string &text);
+
+// lintian's report on a .deb, with every tag, the pedantic and the merely
+// informative ones too, as a Debian maintainer runs it; its own files go
+// into tmp.
+Outcome lintian(const fs::path &deb, const fs::path &tmp);
+
+// rpmlint's report on an RPM, with the project's filters; its own files
+// go into the RPM's folder.
+Outcome rpmlint(const fs::path &rpm);
 
 // The one file with the given extension in dir.
 fs::path made(const fs::path &dir, const std::string &extension);

@@ -56,5 +56,7 @@ if(NOT emulator STREQUAL "none")
 	if(NOT qemu)
 		message(FATAL_ERROR "No ${emulator}: install the Debian package qemu-user")
 	endif()
+	# ctest runs the tests through it, and the tests start their
+	# programs through it, so nothing needs binfmt_misc.
 	set(CMAKE_CROSSCOMPILING_EMULATOR ${qemu} -L /usr/${triplet})
 endif()
