@@ -735,7 +735,7 @@ TEST_P(DistroFlags, AreKept)
 INSTANTIATE_TEST_SUITE_P(
         Configure, DistroFlags,
         ::testing::Values(Distribution{"Debian", "None", debian, "-D_FORTIFY_SOURCE=2"},
-                          Distribution{"DebianNoopt", "None", debian_noopt, ""},
+                          Distribution{"Noopt", "None", debian_noopt, ""},
                           Distribution{"Fedora", "Release", fedora, "-D_FORTIFY_SOURCE=3"}),
         [](const ::testing::TestParamInfo<Distribution> &row) { return row.param.name; });
 

@@ -65,7 +65,7 @@ readme_command(const std::vector<std::string> &command, const fs::path &folder)
 // Packing a tree that has no date of its own stamps the time of its build,
 // says that the packages will not be reproducible, and makes them however
 // long after the build it packs.
-TEST(Package, ATreeWithNoDateIsStampedWithItsBuildsTimeAndSaysSo)
+TEST(Package, UndatedTreeTakesItsBuildsTime)
 {
 	const TempDir dir;
 	const fs::path source = undated_sources(dir.path());
@@ -213,7 +213,7 @@ without_comments(const std::string &text, std::string *comments = nullptr)
 // makes the packages that the README names, each of which its linter
 // passes, holds the files and carries the fields that tests/packages.txt
 // lists, and runs when unpacked.
-TEST(Package, TheReadmesCommandMakesThePackagesListed)
+TEST(Package, ReadmeMakesThePackagesListed)
 {
 	const TempDir dir;
 	const fs::path source = user_sources(dir.path());
@@ -266,7 +266,7 @@ TEST(Package, TheReadmesCommandMakesThePackagesListed)
 
 // The README's source release, unpacked where there is no git, makes the
 // same release again, byte for byte: nothing of its build comes into it.
-TEST(SourceRelease, RemadeFromAnUnpackedReleaseIsTheSameBytes)
+TEST(SourceRelease, RemadeUnpackedIsTheSame)
 {
 	const TempDir dir;
 	const fs::path source = user_sources(dir.path());

@@ -209,7 +209,7 @@ edge_cases(std::size_t buffer)
 // The programs read white space and digits a buffer at a time: a run that
 // crosses the buffer's edge reads as any other, and leaves the stream where
 // the byte-at-a-time reading of scanf leaves it, for whoever reads next.
-TEST(Programs, ReadRunsAcrossTheStdioBufferEdge)
+TEST(Programs, ReadRunsAcrossTheBufferEdge)
 {
 	for (const Source source : {Source::file, Source::filled_pipe}) {
 		const std::size_t buffer = stdio_buffer_size(source);

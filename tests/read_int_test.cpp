@@ -133,7 +133,7 @@ struct GivenBack {
 // A byte given back with ungetc that is not the one just read, or before
 // any read, goes into the C library's backup area ahead of the buffer;
 // read_int reads it, then the buffer, as fscanf does.
-TEST(ReadInt, AgreesWithScanfAfterUngetcOfOtherBytes)
+TEST(ReadInt, AgreesWithScanfAfterUngetc)
 {
 	const std::vector<GivenBack> cases = {
 	        {"23 4", 0, "1"},       {"23 4", 1, "9"}, {"23 4", 2, "8"},  {"23 4", 0, " "},
