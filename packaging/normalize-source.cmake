@@ -16,8 +16,12 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
 			--directory "${unpacked}"
 		COMMAND_ERROR_IS_FATAL ANY)
 	file(GLOB top RELATIVE "${unpacked}" "${unpacked}/*")
+	# The top folder, which CPack writes no entry for, comes out of the
+	# umask: every folder is given 0755, and no file is left writable but
+	# by its owner.
 	execute_process(COMMAND tar --create --format=gnu --sort=name --owner=0 --group=0
-			--numeric-owner "--mtime=@$ENV{SOURCE_DATE_EPOCH}" --directory "${unpacked}"
+			--numeric-owner --mode=u+rwX,go=rX "--mtime=@$ENV{SOURCE_DATE_EPOCH}"
+			--directory "${unpacked}"
 			${top}
 		COMMAND gzip -9 -n
 		OUTPUT_FILE "${package}.new"
