@@ -117,10 +117,13 @@ set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
 	/usr/share/man /usr/share/man/man1 /usr/share/licenses)
 # Time stamps and the build host from SOURCE_DATE_EPOCH, not from this
 # machine, and no build-id links, which would tie the package to others.
+# rpmbuild opens a database of installed packages, which Debian's rpm makes
+# in ~/.rpmdb: it is made in the package's own tree instead.
 set(CPACK_RPM_SPEC_MORE_DEFINE "%define use_source_date_epoch_as_buildtime 1
 %define clamp_mtime_to_source_date_epoch 1
 %define _buildhost reproducible
 %define _build_id_links none
+%define _dbpath %{_topdir}/rpmdb
 %define packager ${PACKAGE_MAINTAINER}")
 
 # The source release holds the tracked files under one top folder, and the

@@ -45,7 +45,7 @@ stack_segment_expected(const ElfFacts &elf)
 	return elf.machine != EM_PPC64 || !elf.big_endian;
 }
 
-TEST(Hardening, BinariesLoadOnlyLibcAndKeepTheirProtections)
+TEST(Hardening, LoadOnlyLibcAndAreProtected)
 {
 #ifdef SANITIZED
 	// The sanitizers' build loads their run-time libraries too.
@@ -79,7 +79,7 @@ TEST(Hardening, BinariesLoadOnlyLibcAndKeepTheirProtections)
 // __fprintf_chk, or, as glibc 2.41 does for clang++, through their v
 // forms; any of them is the fortified call, at _FORTIFY_SOURCE=2 and 3
 // alike.
-TEST(Hardening, BinariesPrintThroughTheFortifiedPrintf)
+TEST(Hardening, UseTheFortifiedPrintf)
 {
 #ifndef FORTIFIED
 	GTEST_SKIP() << "the flags do not both optimise and define _FORTIFY_SOURCE above 0: "

@@ -29,7 +29,7 @@ namespace {
 // A program that took 98 MiB and gave it back before its exit is reported
 // with that peak: the launcher reads the high-water mark, not what the
 // program holds as it ends.
-TEST(Measure, ReportsThePeakOfMemoryGivenBackBeforeTheExit)
+TEST(Measure, ReportsPeakMemoryGivenBack)
 {
 	constexpr long mebibytes = 98;
 	const Outcome big = run(ALLOCATE_PATH, {.args = {std::to_string(mebibytes)}});
@@ -61,7 +61,7 @@ writer_closed(const Fd &reader)
 	return read(reader.get(), &byte, 1) == 0;
 }
 
-TEST(Fd, ClosesWhatItHoldsOnceAndHandsItOnWhenMoved)
+TEST(Fd, ClosesOnceAndHandsOnWhenMoved)
 {
 	Pipe first = nonblocking_pipe();
 	const int number = first.writer.get();
@@ -123,7 +123,7 @@ reaped(pid_t pid)
 	return waitpid(pid, nullptr, WNOHANG) == -1 && errno == ECHILD;
 }
 
-TEST(Child, KillsAndReapsWhatItOwnsWhenItGoesOrIsAssignedOver)
+TEST(Child, KillsAndReapsWhenGoneOrAssigned)
 {
 	Pipe report = nonblocking_pipe();
 	const pid_t first = waiting_child(report.writer);
@@ -224,7 +224,7 @@ patch(std::string &bytes, std::size_t offset, uint64_t value, bool elf64)
 
 // The reader is handed files cut short anywhere and headers that point
 // past the end: each must be refused, and nothing read beyond the file.
-TEST(ElfReader, RefusesTruncatedAndMalformedFiles)
+TEST(ElfReader, RefusesShortAndMalformedFiles)
 {
 	const std::string program = bytes_of(SUM3_PATH);
 	const ElfFacts whole = read_elf_bytes(program);
@@ -275,7 +275,7 @@ TEST(ElfReader, RefusesTruncatedAndMalformedFiles)
 // behind: otherwise that check watches a folder that nothing uses.  Only
 // ctest sets TMPDIR so, and makes the folder; the binary run by hand, as the
 // cross check runs it, uses the caller's.
-TEST(Scratch, IsTheFolderTheTestsTemporaryFilesGoIn)
+TEST(Scratch, IsTheTestsTemporaryFolder)
 {
 	std::string parent = bytes_of("/proc/" + std::to_string(getppid()) + "/comm");
 	if (!parent.empty())

@@ -32,7 +32,7 @@ expect_programs_work(const fs::path &bindir)
 
 // A user's flags for a configuration are kept, and every optimised
 // configuration is hardened alike on top of them.
-TEST(Configure, KeepsTheUsersFlagsAndHardensEveryOptimisedConfiguration)
+TEST(Configure, HardensAroundTheUsersFlags)
 {
 	struct Configuration {
 		std::string type;
@@ -72,7 +72,7 @@ TEST(Configure, KeepsTheUsersFlagsAndHardensEveryOptimisedConfiguration)
 	}
 }
 
-TEST(Install, PutsProgramsAndManualPagesUnderPrefixAndDestdir)
+TEST(Install, PutsFilesUnderPrefixAndDestdir)
 {
 	const TempDir stage;
 	tool("/usr/bin/env", {"DESTDIR=" + stage.path().string(), CMAKE_PATH, "--install",
@@ -320,11 +320,18 @@ fs::path
 package(const std::string &generator, const fs::path &dir, const std::string &extension)
 {
 	const std::string config = BUILD_DIR "/CPackConfig.cmake";
-	tool(CPACK_PATH, {"--config", config, "-G", generator, "-B", dir});
+	const Outcome o =
+	        run(CPACK_PATH, {.args = {"--config", config, "-G", generator, "-B", dir}});
+	EXPECT_EQ(o.exit_code, 0) << o.out << o.err;
+	// Its progress goes to standard output, each line once: standard error
+	// is for what went wrong.
+	EXPECT_EQ(o.err, "");
+	const std::vector<std::string> lines = sorted_lines(o.out);
+	EXPECT_TRUE(std::adjacent_find(lines.begin(), lines.end()) == lines.end()) << o.out;
 	return made(dir, extension);
 }
 
-TEST(Package, DebianHoldsTheProgramsPagesAndLicenceAndRunsWhenUnpacked)
+TEST(Package, DebianHoldsTheFilesAndRuns)
 {
 	const TempDir out;
 	const fs::path deb = package("DEB", out.path(), ".deb");
@@ -384,28 +391,25 @@ TEST(Package, DebianPassesLintianWithEveryTag)
 	EXPECT_EQ(o.out, expected);
 }
 
-TEST(Package, RpmHoldsTheProgramsPagesAndLicenceAndRunsWhenUnpacked)
+TEST(Package, RpmHoldsTheFilesAndRuns)
 {
 	const TempDir out;
 	const fs::path rpm = package("RPM", out.path(), ".rpm");
 	ASSERT_FALSE(rpm.empty());
 
-	const std::string query = tool(RPM_PATH, {"--query", "--package", "--queryformat",
-	                                          "%{NAME} %{VERSION} %{LICENSE} %{GROUP}", rpm});
+	const std::string query =
+	        query_rpm(rpm, {"--queryformat", "%{NAME} %{VERSION} %{LICENSE} %{GROUP}"});
 	EXPECT_EQ(query, "sum3-minus7 " PROJECT_VERSION " MIT Applications/Text");
 	// Nothing in it may be moved, and its name is the one the README gives.
-	EXPECT_EQ(tool(RPM_PATH, {"--query", "--package", "--queryformat", "%{PREFIXES}", rpm}),
-	          "(none)");
-	const std::string arch =
-	        tool(RPM_PATH, {"--query", "--package", "--queryformat", "%{ARCH}", rpm});
+	EXPECT_EQ(query_rpm(rpm, {"--queryformat", "%{PREFIXES}"}), "(none)");
+	const std::string arch = query_rpm(rpm, {"--queryformat", "%{ARCH}"});
 	EXPECT_EQ(rpm.filename(), "sum3-minus7-" PROJECT_VERSION "-1." + arch + ".rpm");
-	const std::string requires_ = tool(RPM_PATH, {"--query", "--package", "--requires", rpm});
+	const std::string requires_ = query_rpm(rpm, {"--requires"});
 	// rpm marks the requirements of 64-bit ELF files alone.
 	const std::string libc = read_elf(SUM3_PATH).elf64 ? "libc.so.6(GLIBC_2.34)(64bit)\n"
 	                                                   : "libc.so.6(GLIBC_2.34)\n";
 	EXPECT_NE(requires_.find(libc), std::string::npos) << requires_;
-	const std::string licences =
-	        tool(RPM_PATH, {"--query", "--package", "--licensefiles", rpm});
+	const std::string licences = query_rpm(rpm, {"--licensefiles"});
 	EXPECT_EQ(licences, "/usr/share/licenses/sum3-minus7/LICENSE\n");
 
 	const Outcome lint = rpmlint(rpm);
@@ -422,9 +426,33 @@ TEST(Package, RpmHoldsTheProgramsPagesAndLicenceAndRunsWhenUnpacked)
 	EXPECT_TRUE(fs::is_regular_file(root / "usr/share/man/man1/sum3.1.gz"));
 }
 
+// The tools that make, lint and query the packages, run by the tests above
+// and the reproducibility table's first row again with a home folder of
+// their own, keep nothing in it.
+TEST(Package, ToolsLeaveTheHomeFolderEmpty)
+{
+	const TempDir dir;
+	const fs::path home = dir.path() / "home";
+	fs::create_directory(home);
+	const std::string tests = "--gtest_filter=Package.DebianHoldsTheFilesAndRuns"
+	                          ":Package.DebianPassesLintianWithEveryTag"
+	                          ":Package.RpmHoldsTheFilesAndRuns"
+	                          ":Package/Reproducible.Build/CallersDate";
+	const Outcome o =
+	        run("/usr/bin/env", {.args = {"-u", "XDG_CONFIG_HOME", "-u", "XDG_CACHE_HOME", "-u",
+	                                      "XDG_DATA_HOME", "HOME=" + home.string(),
+	                                      fs::read_symlink("/proc/self/exe"), tests}});
+	EXPECT_EQ(o.exit_code, 0) << o.out;
+	EXPECT_NE(o.out.find("[  PASSED  ] 4 tests."), std::string::npos) << o.out;
+	std::vector<std::string> left;
+	for (const fs::directory_entry &e : fs::recursive_directory_iterator(home))
+		left.push_back(e.path().lexically_relative(home));
+	EXPECT_EQ(left, std::vector<std::string>{});
+}
+
 // The source release holds the last commit, and the date its packages are
 // stamped with, under one top folder, and builds where there is no git.
-TEST(SourceRelease, HoldsTheLastCommitAndBuildsWithoutGit)
+TEST(SourceRelease, IsTheCommitAndNeedsNoGit)
 {
 	if (!fs::exists(SOURCE_DIR "/.git"))
 		GTEST_SKIP() << "not in a git clone: there is no commit to compare with";
@@ -478,7 +506,7 @@ struct Clone {
 	}
 };
 
-TEST(SourceRelease, LeavesOutAndWarnsOfUncommittedChanges)
+TEST(SourceRelease, WarnsOfUncommittedChanges)
 {
 	if (!fs::exists(SOURCE_DIR "/.git"))
 		GTEST_SKIP() << "not in a git clone: there is no commit to compare with";
@@ -499,7 +527,7 @@ TEST(SourceRelease, LeavesOutAndWarnsOfUncommittedChanges)
 
 // The README's way to make the .deb alone, in a build tree made before the
 // last commit, stamps that commit's date; without the build, cpack says so.
-TEST(Package, AnExistingBuildTreeTakesTheNewCommitsDate)
+TEST(Package, RebuildTakesTheNewCommitsDate)
 {
 	if (!fs::exists(SOURCE_DIR "/.git"))
 		GTEST_SKIP() << "not in a git clone: there is no commit to make";
@@ -510,7 +538,8 @@ TEST(Package, AnExistingBuildTreeTakesTheNewCommitsDate)
 	        run("/usr/bin/env", {.args = {"-u", "SOURCE_DATE_EPOCH", CPACK_PATH, "-G", "DEB"},
 	                             .directory = clone.build});
 	EXPECT_NE(stale.exit_code, 0);
-	EXPECT_NE(stale.err.find("build them again first"), std::string::npos) << stale.err;
+	// CMake wraps the message where the build folder's path makes it long.
+	EXPECT_NE(folded(stale.err).find("build them again first"), std::string::npos) << stale.err;
 	for (const fs::directory_entry &e : fs::directory_iterator(clone.build))
 		EXPECT_NE(e.path().extension(), ".deb") << "a package of the old date";
 
@@ -528,7 +557,7 @@ TEST(Package, AnExistingBuildTreeTakesTheNewCommitsDate)
 
 // Packing on a machine that lacks a tool stops before anything is made, and
 // names the Debian package to install.
-TEST(Package, NamesEachMissingToolsPackageAndMakesNothing)
+TEST(Package, StopsAndNamesEachMissingTool)
 {
 	struct Missing {
 		std::string program;
@@ -627,9 +656,9 @@ PrintTo(const Distribution &d, std::ostream *out)
 	*out << d.name;
 }
 
-class DistributionsFlags : public ::testing::TestWithParam<Distribution> {};
+class DistroFlags : public ::testing::TestWithParam<Distribution> {};
 
-TEST_P(DistributionsFlags, AreKeptAndTheProgramsTestsPass)
+TEST_P(DistroFlags, AreKept)
 {
 	const Distribution &d = GetParam();
 	const Flags flags = d.flags();
@@ -672,11 +701,10 @@ TEST_P(DistributionsFlags, AreKeptAndTheProgramsTestsPass)
 	for (std::size_t mark = hardening.find("[  SKIPPED ]"); mark != std::string::npos;
 	     mark = hardening.find("[  SKIPPED ]", mark))
 		hardening.replace(mark, 12, "(skipped)");
-	EXPECT_NE(hardening.find(
-	                  "[       OK ] Hardening.BinariesLoadOnlyLibcAndKeepTheirProtections"),
+	EXPECT_NE(hardening.find("[       OK ] Hardening.LoadOnlyLibcAndAreProtected"),
 	          std::string::npos)
 	        << hardening;
-	const std::string fortify_test = "Hardening.BinariesPrintThroughTheFortifiedPrintf";
+	const std::string fortify_test = "Hardening.UseTheFortifiedPrintf";
 #ifdef PRINTF_NOT_FORTIFIED
 	// Where this compiler cannot fortify printf, the test says so instead.
 	const bool fortifiable = false;
@@ -690,6 +718,14 @@ TEST_P(DistributionsFlags, AreKeptAndTheProgramsTestsPass)
 		                                   ? "define _FORTIFY_SOURCE above 0: " + flags.cxx
 		                                   : "printf is not fortified with this compiler";
 		EXPECT_NE(hardening.find(reason), std::string::npos) << hardening;
+		// ctest's output ends with the tests it skipped and why.
+		const std::string skipped = "\nWhy they were skipped:\n";
+		EXPECT_NE(tested.out.find(skipped), std::string::npos) << tested.out;
+		const std::string why = "\t" + fortify_test + ":\n\t  ";
+		const std::size_t listed = tested.out.find(why);
+		ASSERT_NE(listed, std::string::npos) << tested.out;
+		EXPECT_GT(listed, tested.out.find(skipped)) << tested.out;
+		EXPECT_NE(tested.out.find(reason, listed), std::string::npos) << tested.out;
 	} else {
 		EXPECT_NE(hardening.find("[       OK ] " + fortify_test), std::string::npos)
 		        << hardening;
@@ -697,9 +733,9 @@ TEST_P(DistributionsFlags, AreKeptAndTheProgramsTestsPass)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-        Configure, DistributionsFlags,
+        Configure, DistroFlags,
         ::testing::Values(Distribution{"Debian", "None", debian, "-D_FORTIFY_SOURCE=2"},
-                          Distribution{"DebianNoopt", "None", debian_noopt, ""},
+                          Distribution{"Noopt", "None", debian_noopt, ""},
                           Distribution{"Fedora", "Release", fedora, "-D_FORTIFY_SOURCE=3"}),
         [](const ::testing::TestParamInfo<Distribution> &row) { return row.param.name; });
 

@@ -65,7 +65,7 @@ readme_command(const std::vector<std::string> &command, const fs::path &folder)
 // Packing a tree that has no date of its own stamps the time of its build,
 // says that the packages will not be reproducible, and makes them however
 // long after the build it packs.
-TEST(Package, ATreeWithNoDateIsStampedWithItsBuildsTimeAndSaysSo)
+TEST(Package, UndatedTreeTakesItsBuildsTime)
 {
 	const TempDir dir;
 	const fs::path source = undated_sources(dir.path());
@@ -118,7 +118,7 @@ replace_all(std::string &text, const std::string &from, const std::string &to)
 std::string
 rpm_query(const fs::path &rpm, const std::string &format)
 {
-	return tool(RPM_PATH, {"--query", "--package", "--queryformat", format, rpm});
+	return query_rpm(rpm, {"--queryformat", format});
 }
 
 // What a package test compares of the packages that out holds, in the form
@@ -155,7 +155,7 @@ package_lists(const fs::path &out)
 	lists += fields;
 
 	lists += "[rpm contents]\n";
-	for (const std::string &line : lines_of(tool(RPM_PATH, {"-qlvp", rpm}))) {
+	for (const std::string &line : lines_of(query_rpm(rpm, {"--list", "--verbose"}))) {
 		// mode, links, owner, group, size, month, day, time or year, name
 		const std::vector<std::string> f = fields_of(line);
 		lists += f.at(0) + " " + f.at(2) + "/" + f.at(3) + " " + f.at(8) + "\n";
@@ -213,7 +213,7 @@ without_comments(const std::string &text, std::string *comments = nullptr)
 // makes the packages that the README names, each of which its linter
 // passes, holds the files and carries the fields that tests/packages.txt
 // lists, and runs when unpacked.
-TEST(Package, TheReadmesCommandMakesThePackagesListed)
+TEST(Package, ReadmeMakesThePackagesListed)
 {
 	const TempDir dir;
 	const fs::path source = user_sources(dir.path());
@@ -266,7 +266,7 @@ TEST(Package, TheReadmesCommandMakesThePackagesListed)
 
 // The README's source release, unpacked where there is no git, makes the
 // same release again, byte for byte: nothing of its build comes into it.
-TEST(SourceRelease, RemadeFromAnUnpackedReleaseIsTheSameBytes)
+TEST(SourceRelease, RemadeUnpackedIsTheSame)
 {
 	const TempDir dir;
 	const fs::path source = user_sources(dir.path());

@@ -147,7 +147,7 @@ TEST(Programs, IgnoreTheirArguments)
 
 // As in `{ minus7 >/dev/null; cat; } < numbers.txt`: the next reader of the
 // file starts at the byte after the last value.
-TEST(Programs, LeaveUnreadInputInAFileForTheNextReader)
+TEST(Programs, LeaveUnreadInputInTheFile)
 {
 	const Outcome s = run(sum3, {.input = {{"1 2 3 4 rest\n"}}, .source = Source::file});
 	EXPECT_EQ(s.out, sum3_output("6"));
@@ -209,7 +209,7 @@ edge_cases(std::size_t buffer)
 // The programs read white space and digits a buffer at a time: a run that
 // crosses the buffer's edge reads as any other, and leaves the stream where
 // the byte-at-a-time reading of scanf leaves it, for whoever reads next.
-TEST(Programs, ReadRunsAcrossTheStdioBufferEdge)
+TEST(Programs, ReadRunsAcrossTheBufferEdge)
 {
 	for (const Source source : {Source::file, Source::filled_pipe}) {
 		const std::size_t buffer = stdio_buffer_size(source);
@@ -287,7 +287,7 @@ struct Fault {
 // A stream that cannot be read or written is reported, once and after all
 // the output, and fails the run; but every step is still taken, and the
 // output that can be written is the same as ever.
-TEST(Programs, ReportStreamFailuresAndExitWithStatus1)
+TEST(Programs, FailWithStatus1OnStreamErrors)
 {
 	const std::vector<Fault> faults = {
 	        {"a full disk", {.sink = Sink::dev_full}, "write error: No space left on device"},
@@ -372,7 +372,7 @@ TEST(Programs, ReportStreamFailuresAndExitWithStatus1)
 // Standard output a file that may grow only so far: whatever the write that
 // first fails, even the result text at the very end, the run fails, and the
 // file holds what fitted.
-TEST(Programs, ReportAWriteThatFailsAtAFileSizeLimit)
+TEST(Programs, ReportAWritePastTheSizeLimit)
 {
 	struct Limited {
 		std::string path, name, output;
@@ -396,7 +396,7 @@ TEST(Programs, ReportAWriteThatFailsAtAFileSizeLimit)
 
 // A write that fails once, a full non-blocking pipe, and works again once
 // the pipe is drained: the output was not all delivered, so the run fails.
-TEST(Programs, ReportAWriteErrorThatClearedItself)
+TEST(Programs, ReportAWriteErrorThatCleared)
 {
 	const std::string lost = "write error: Resource temporarily unavailable\n";
 	const Outcome s = run(sum3, {.input = {{"1 2 3"}}, .sink = Sink::full_then_drained});
@@ -412,7 +412,7 @@ TEST(Programs, ReportAWriteErrorThatClearedItself)
 
 // The reason given is the first failure's, kept when it happened, though
 // the writes after it fail for another reason.
-TEST(Programs, GiveTheReasonOfTheFirstFailedWrite)
+TEST(Programs, GiveTheFirstFailuresReason)
 {
 	for (const Program &p : programs) {
 		SCOPED_TRACE(p.name);
@@ -488,7 +488,7 @@ expect_each_call_reported(const Program &p, const std::string &buffering, Source
 // that failed nothing.  A failed write loses its own bytes and no others; a
 // failed read leaves the input for the next, and with zeros for replies the
 // values read are the same.
-TEST(Programs, ReportEachFailedCallWithItsOwnReason)
+TEST(Programs, ReportEachFailedCallsReason)
 {
 	struct Kind {
 		std::string name;
@@ -522,7 +522,7 @@ TEST(Programs, ReportEachFailedCallWithItsOwnReason)
 // Where a write fails and then the close fails too, the write's reason is
 // the one given, whether the write was the last or an earlier one: the
 // first failure is what went wrong.
-TEST(Programs, GiveTheWritesReasonWhenTheCloseFailsToo)
+TEST(Programs, NameTheWriteWhenCloseFailsToo)
 {
 	std::set<std::string> lacking;
 	for (const Program &p : programs) {
@@ -550,7 +550,7 @@ TEST(Programs, GiveTheWritesReasonWhenTheCloseFailsToo)
 
 // As every filter does, a program whose reader is gone dies of SIGPIPE,
 // unless whoever started it ignores that signal.
-TEST(Programs, DieOfSigpipeWhenTheReaderIsGone)
+TEST(Programs, DieOfSigpipeWhenTheReaderGoes)
 {
 	for (const Program &p : programs) {
 		SCOPED_TRACE(p.name);
@@ -577,7 +577,7 @@ TEST(Programs, DieOfSigxfszAtAFileSizeLimit)
 }
 
 // However long a reply, the programs keep only the value read so far.
-TEST(Programs, ReadAHundredMillionDigitsInConstantMemory)
+TEST(Programs, ReadDigitsInConstantMemory)
 {
 #ifdef SANITIZED
 	GTEST_SKIP() << "the sanitizers' shadow memory hides the programs' own";
@@ -599,7 +599,7 @@ TEST(Programs, ReadAHundredMillionDigitsInConstantMemory)
 }
 
 // White space is skipped a buffer at a time, whatever its length.
-TEST(Programs, SlowReadPastMoreThanAGibibyteOfWhiteSpaceThroughAPipe)
+TEST(Programs, SlowSkipAGibibyteOfWhiteSpace)
 {
 	const std::vector<Piece> reply = {{" \n", std::size_t{1} << 29}, {"\t", 2}, {"5 6 7"}};
 	const Outcome s = run(sum3, {.input = reply});

@@ -62,7 +62,7 @@ expect_same_as_scanf(const std::string &input, std::size_t buffer_size = 0)
 // The C library's own buffer, and buffers of one, two and three bytes.
 constexpr std::size_t buffer_sizes[] = {0, 1, 2, 3};
 
-TEST(ReadInt, AgreesWithScanfOnEveryShortInput)
+TEST(ReadInt, AgreesWithScanfOnShortInputs)
 {
 	// Each range's ends and the bytes just outside them, so that a range
 	// widened or narrowed by one shows: the controls from tab to carriage
@@ -133,7 +133,7 @@ struct GivenBack {
 // A byte given back with ungetc that is not the one just read, or before
 // any read, goes into the C library's backup area ahead of the buffer;
 // read_int reads it, then the buffer, as fscanf does.
-TEST(ReadInt, AgreesWithScanfAfterUngetcOfOtherBytes)
+TEST(ReadInt, AgreesWithScanfAfterUngetc)
 {
 	const std::vector<GivenBack> cases = {
 	        {"23 4", 0, "1"},       {"23 4", 1, "9"}, {"23 4", 2, "8"},  {"23 4", 0, " "},
@@ -176,7 +176,7 @@ struct Clamped {
 	long end; // where the digits end
 };
 
-TEST(ReadInt, ClampsValuesBeyondTheRangeAndConsumesAllTheirDigits)
+TEST(ReadInt, ClampsValuesBeyondTheRange)
 {
 	const std::vector<Clamped> cases = {
 	        {"2147483647x", INT32_MAX, 10},

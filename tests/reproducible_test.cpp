@@ -129,9 +129,9 @@ expect_modes_for_packages(const fs::path &build, const Input &input)
 		EXPECT_TRUE(mode == "drwxr-xr-x" || mode == "-rwxr-xr-x" || mode == "-rw-r--r--")
 		        << line;
 	}
-	for (const std::string &line : sorted_lines(tool(
-	             RPM_PATH, {"--query", "--package", "--queryformat",
-	                        "[%{FILEMODES:perms} %{FILENAMES}\n]", made(build, ".rpm")}))) {
+	for (const std::string &line :
+	     sorted_lines(query_rpm(made(build, ".rpm"),
+	                            {"--queryformat", "[%{FILEMODES:perms} %{FILENAMES}\n]"}))) {
 		const std::string mode = line.substr(0, 10);
 		EXPECT_TRUE(mode == "drwxr-xr-x" || mode == "-rwxr-xr-x" || mode == "-rw-r--r--")
 		        << line;
@@ -141,8 +141,7 @@ expect_modes_for_packages(const fs::path &build, const Input &input)
 void
 expect_date(const fs::path &build, long long date)
 {
-	EXPECT_EQ(tool(RPM_PATH, {"--query", "--package", "--queryformat", "%{BUILDTIME}",
-	                          made(build, ".rpm")}),
+	EXPECT_EQ(query_rpm(made(build, ".rpm"), {"--queryformat", "%{BUILDTIME}"}),
 	          std::to_string(date));
 	const std::string changelog = tool("/bin/gzip", {"-dc", build / "changelog.gz"});
 	EXPECT_NE(changelog.find("  " + utc(date, "%a, %d %b %Y %H:%M:%S +0000") + "\n"),
@@ -164,9 +163,9 @@ PrintTo(const Input &input, std::ostream *out)
 	*out << input.name;
 }
 
-class ReproducibleBuild : public ::testing::TestWithParam<Input> {};
+class Reproducible : public ::testing::TestWithParam<Input> {};
 
-TEST_P(ReproducibleBuild, GivesTheSameBytesOrTheDocumentedDate)
+TEST_P(Reproducible, Build)
 {
 	const Input &input = GetParam();
 	const bool clone = fs::exists(SOURCE_DIR "/.git");
@@ -221,30 +220,27 @@ TEST_P(ReproducibleBuild, GivesTheSameBytesOrTheDocumentedDate)
 	}
 }
 
-INSTANTIATE_TEST_SUITE_P(Package, ReproducibleBuild,
-                         ::testing::Values(Input{.name = "CallersSourceDateEpoch",
-                                                 .environment = {"SOURCE_DATE_EPOCH=" +
-                                                                 std::to_string(callers_time)},
-                                                 .date = callers_time},
-                                           Input{.name = "CommitterTimeNotAuthorTime",
-                                                 .source = Source::committed_later,
-                                                 .date = committer_time},
-                                           Input{.name = "CloneOfAnotherUser",
-                                                 .source = Source::committed_later,
-                                                 .clone_of_another_user = true,
-                                                 .date = committer_time},
-                                           Input{.name = "RecordedDateOfAnUnpackedRelease",
-                                                 .source = Source::release,
-                                                 .date = recorded_time},
-                                           Input{.name = "TimeZone",
-                                                 .source = Source::committed_later,
-                                                 .environment = {"TZ=Pacific/Kiritimati"},
-                                                 .committed = late_in_the_utc_day},
-                                           Input{.name = "HostName", .other_host = true},
-                                           Input{.name = "Umask002", .umask = 002},
-                                           Input{.name = "Umask077", .umask = 077},
-                                           Input{.name = "BuildFolder",
-                                                 .folder = "another/folder/deeper"}),
-                         [](const ::testing::TestParamInfo<Input> &row) { return row.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+        Package, Reproducible,
+        ::testing::Values(
+                Input{.name = "CallersDate",
+                      .environment = {"SOURCE_DATE_EPOCH=" + std::to_string(callers_time)},
+                      .date = callers_time},
+                Input{.name = "CommitDate",
+                      .source = Source::committed_later,
+                      .date = committer_time},
+                Input{.name = "OthersClone",
+                      .source = Source::committed_later,
+                      .clone_of_another_user = true,
+                      .date = committer_time},
+                Input{.name = "ReleaseDate", .source = Source::release, .date = recorded_time},
+                Input{.name = "TimeZone",
+                      .source = Source::committed_later,
+                      .environment = {"TZ=Pacific/Kiritimati"},
+                      .committed = late_in_the_utc_day},
+                Input{.name = "HostName", .other_host = true},
+                Input{.name = "Umask002", .umask = 002}, Input{.name = "Umask077", .umask = 077},
+                Input{.name = "BuildFolder", .folder = "another/folder/deeper"}),
+        [](const ::testing::TestParamInfo<Input> &row) { return row.param.name; });
 
 } // namespace

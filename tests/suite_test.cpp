@@ -33,7 +33,9 @@ TEST(Suite, StartsCleanAfterARunKilledPartWay)
 	const Outcome o = run(CTEST_PATH, {.args = {"--test-dir", build, "--output-on-failure",
 	                                            "-R", "^(scratch|Scratch)\\."}});
 	EXPECT_EQ(o.exit_code, 0) << o.out;
-	EXPECT_NE(o.out.find(" out of 3\n"), std::string::npos) << o.out;
+	// Making the scratch folder and clearing the reports, the test of it,
+	// and the check that it is left empty.
+	EXPECT_NE(o.out.find(" out of 4\n"), std::string::npos) << o.out;
 	EXPECT_FALSE(fs::exists(scratch)) << "the scratch folder was not removed at the end";
 }
 

@@ -37,7 +37,7 @@ on_terminal(const std::string &text)
 	return shown;
 }
 
-TEST(Terminal, ShowsEachPromptBeforeWaitingForTheReply)
+TEST(Terminal, ShowsEachPromptBeforeReading)
 {
 	if (const std::string lacking = lacking_pseudo_terminals(); !lacking.empty())
 		GTEST_SKIP() << lacking;

@@ -79,6 +79,16 @@ made(const fs::path &dir, const std::string &extension)
 }
 
 std::string
+query_rpm(const fs::path &rpm, const std::vector<std::string> &args)
+{
+	std::vector<std::string> all = {"--dbpath", rpm.parent_path() / "rpmdb", "--query",
+	                                "--package"};
+	all.insert(all.end(), args.begin(), args.end());
+	all.push_back(rpm);
+	return tool(RPM_PATH, all);
+}
+
+std::string
 folded(const std::string &text)
 {
 	std::string out;
@@ -102,5 +112,10 @@ lintian(const fs::path &deb, const fs::path &tmp)
 Outcome
 rpmlint(const fs::path &rpm)
 {
-	return run(RPMLINT_PATH, {.args = {"-c", SOURCE_DIR "/packaging/rpmlint.toml", rpm}});
+	// rpmlint's spelling checker keeps its word lists in ~/.config/enchant,
+	// and rpm's database is in ~/.rpmdb: they go with the package's folder.
+	const std::string config = SOURCE_DIR "/packaging/rpmlint.toml";
+	return run("/usr/bin/env",
+	           {.args = {"-u", "XDG_CONFIG_HOME", "HOME=" + rpm.parent_path().string(),
+	                     RPMLINT_PATH, "-c", config, rpm}});
 }

@@ -44,6 +44,11 @@ std::vector<std::string> lines_of(const std::string &text);
 // The lines of text, sorted.
 std::vector<std::string> sorted_lines(const std::string &text);
 
+// Runs rpm --query --package with args on rpm.  rpm opens a database of
+// installed packages even for that, which Debian's rpm makes in ~/.rpmdb:
+// it is made beside the file instead.
+std::string query_rpm(const fs::path &rpm, const std::vector<std::string> &args);
+
 // The text with each run of white space made one space, as tools that
 // wrap their messages at any width can be read.
 std::string folded(const std::string &text);
@@ -53,7 +58,8 @@ std::string folded(const std::string &text);
 // into tmp.
 Outcome lintian(const fs::path &deb, const fs::path &tmp);
 
-// rpmlint's report on an RPM, with the project's filters.
+// rpmlint's report on an RPM, with the project's filters; its own files
+// go into the RPM's folder.
 Outcome rpmlint(const fs::path &rpm);
 
 // The one file with the given extension in dir.
