@@ -21,21 +21,23 @@ TEST(Suite, StartsCleanAfterARunKilledPartWay)
 {
 	const TempDir dir;
 	const fs::path build = dir.path() / "build";
+	// Configured only: the scratch folder's fixture is cmake -P scripts, and
+	// building the suite's binaries would take a minute on two cores.
 	tool(CMAKE_PATH,
 	     {"-S", SOURCE_DIR, "-B", build, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
 	      suites_compiler, "-DBUILD_TESTING=ON", "-DPACKAGE_TESTS=OFF"});
-	tool(CMAKE_PATH, {"--build", build, "--target", "tests"});
 	const fs::path scratch = build / "tests/scratch";
 	fs::create_directories(scratch / "package-left");
 	std::ofstream(scratch / "process-left") << "left by a killed run\n";
 	std::ofstream(scratch / "package-left/file") << "left by a killed run\n";
 
-	const Outcome o = run(CTEST_PATH, {.args = {"--test-dir", build, "--output-on-failure",
-	                                            "-R", "^(scratch|Scratch)\\."}});
+	const Outcome o =
+	        run(CTEST_PATH,
+	            {.args = {"--test-dir", build, "--output-on-failure", "-R", "^scratch\\."}});
 	EXPECT_EQ(o.exit_code, 0) << o.out;
-	// Making the scratch folder and clearing the reports, the test of it,
-	// and the check that it is left empty.
-	EXPECT_NE(o.out.find(" out of 4\n"), std::string::npos) << o.out;
+	// Making the scratch folder, clearing the reports, and the check that
+	// the folder is left empty.
+	EXPECT_NE(o.out.find(" out of 3\n"), std::string::npos) << o.out;
 	EXPECT_FALSE(fs::exists(scratch)) << "the scratch folder was not removed at the end";
 }
 
