@@ -235,12 +235,12 @@ TEST(Package, ReadmeMakesThePackagesListed)
 	EXPECT_EQ(rpm_lint.exit_code, 0) << rpm_lint.out;
 	EXPECT_NE(rpm_lint.out.find(" 0 errors, 0 warnings, "), std::string::npos) << rpm_lint.out;
 
-	const std::string listed = SOURCE_DIR "/tests/packages.txt";
+	const std::string listed = SOURCE_DIR "/tests/packages/packages.txt";
 	std::string comments;
 	const std::string expected = without_comments(contents_of(listed), &comments);
 	const std::string found = package_lists(out);
 	if (found != expected) {
-		const std::string update = BUILD_DIR "/tests/packages.txt";
+		const std::string update = BUILD_DIR "/tests/packages/packages.txt";
 		std::ofstream(update) << comments << found;
 		ADD_FAILURE() << "The packages are not as " << listed << " lists them.  What they "
 		              << "hold is in " << update << ": where the change is meant, copy it "
