@@ -37,14 +37,6 @@ libraries_expected(const ElfFacts &elf)
 	return expected;
 }
 
-// 64-bit PowerPC's older ABI, big-endian, has no GNU_STACK segment: there
-// the kernel gives a 64-bit process a stack that cannot be executed.
-bool
-stack_segment_expected(const ElfFacts &elf)
-{
-	return elf.machine != EM_PPC64 || !elf.big_endian;
-}
-
 TEST(Hardening, LoadOnlyLibcAndAreProtected)
 {
 #ifdef SANITIZED
@@ -68,9 +60,7 @@ TEST(Hardening, LoadOnlyLibcAndAreProtected)
 		EXPECT_TRUE((elf.flags_1 & DF_1_NOW) != 0 || (elf.flags & DF_BIND_NOW) != 0)
 		        << "no immediate binding (-z now)";
 		EXPECT_TRUE(elf.relro_segment) << "no RELRO segment (-z relro)";
-		if (stack_segment_expected(elf)) {
-			EXPECT_TRUE(elf.stack_segment) << "no GNU_STACK segment";
-		}
+		EXPECT_TRUE(elf.stack_segment) << "no GNU_STACK segment";
 		EXPECT_FALSE(elf.stack_executable) << "an executable stack (-z noexecstack)";
 	}
 }

@@ -130,9 +130,9 @@ TEST(Child, KillsAndReapsWhenGoneOrAssigned)
 	{
 		Child owner(first);
 		Child moved(std::move(owner));
-		// What a child moved from holds is what is tested.
-		EXPECT_EQ(owner.pid(), -1); // NOLINT(bugprone-use-after-move)
-		EXPECT_EQ(moved.pid(), first);
+		// What a child moved from holds is what is tested: were it still
+		// the owner, this would wait out the child's 20 seconds.
+		EXPECT_EQ(owner.wait(), -1); // NOLINT(bugprone-use-after-move)
 	}
 	EXPECT_TRUE(reaped(first)) << "a child left running or a zombie by its owner";
 
@@ -141,10 +141,9 @@ TEST(Child, KillsAndReapsWhenGoneOrAssigned)
 	Child owner(second);
 	owner = Child(third);
 	EXPECT_TRUE(reaped(second)) << "a child assigned over was not killed";
-	EXPECT_EQ(owner.pid(), third);
 	kill(third, SIGKILL);
-	EXPECT_EQ(exit_code_of(owner.wait()), 128 + SIGKILL);
-	EXPECT_EQ(owner.pid(), -1) << "a child waited for is still owned";
+	EXPECT_EQ(exit_code_of(owner.wait()), 128 + SIGKILL) << "the child assigned is not owned";
+	EXPECT_EQ(owner.wait(), -1) << "a child waited for is still owned";
 
 	report.writer.reset();
 	char byte = 0;

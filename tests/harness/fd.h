@@ -5,6 +5,7 @@
 #ifndef FD_H
 #define FD_H
 
+#include <cerrno>
 #include <csignal>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -82,13 +83,14 @@ public:
 		}
 	}
 
-	pid_t pid() const
-	{
-		return pid_;
-	}
-	// The wait status, or -1 where waitpid failed, errno set.
+	// The wait status, or -1 where waitpid failed, errno set.  A child
+	// already waited for is not there: waitpid(-1) would reap any other.
 	int wait()
 	{
+		if (pid_ <= 0) {
+			errno = ECHILD;
+			return -1;
+		}
 		int status = 0;
 		if (waitpid(pid_, &status, 0) != pid_)
 			return -1;
