@@ -8,21 +8,15 @@
 #include <vector>
 
 #include "process.h"
-#include "terminal.h"
 #include "texts.h"
 
 namespace {
 
-struct Step {
-	std::string prompt;
-	std::string keys;
-};
-
 struct Session {
 	std::string name;
 	std::string program;
-	Terminal::Output output;
-	std::vector<Step> steps;
+	Sink output;
+	std::vector<Reply> replies;
 	std::string transcript; // all the program's output, and the echo on a terminal
 };
 
@@ -42,8 +36,8 @@ TEST(Terminal, ShowsEachPromptBeforeReading)
 	if (const std::string lacking = lacking_pseudo_terminals(); !lacking.empty())
 		GTEST_SKIP() << lacking;
 	using namespace texts;
-	const auto out = Terminal::Output::terminal;
-	const auto tee = Terminal::Output::pipe;
+	const Sink out = Sink::terminal;
+	const Sink tee = Sink::pipe;
 	const std::vector<Session> sessions = {
 	        {"sum3, one reply a line",
 	         SUM3_PATH,
@@ -89,14 +83,12 @@ TEST(Terminal, ShowsEachPromptBeforeReading)
 	};
 	for (const Session &s : sessions) {
 		SCOPED_TRACE(s.name);
-		Terminal t(s.program, s.output);
-		for (const Step &step : s.steps) {
-			ASSERT_TRUE(t.wait_for(step.prompt)) << "no prompt \"" << step.prompt
-			                                     << "\" in \"" << t.output() << "\"";
-			t.type(step.keys);
-		}
-		EXPECT_EQ(t.finish(), 0);
-		EXPECT_EQ(t.output(), s.transcript);
+		const Outcome o =
+		        run(s.program,
+		            {.source = Source::terminal, .sink = s.output, .replies = s.replies});
+		EXPECT_EQ(o.exit_code, 0) << o.err;
+		EXPECT_EQ(o.out, s.transcript);
+		EXPECT_EQ(o.err, "");
 	}
 }
 

@@ -247,14 +247,15 @@ drain(int fd, std::string &into)
 	return n > 0;
 }
 
-// A pseudo-terminal that neither echoes nor turns line ends into two bytes
-// on the way out, with input already typed.
+// A pseudo-terminal with input already typed.  For input typed ahead it
+// neither echoes nor turns line ends into two bytes on the way out, so
+// that what comes out is what the program wrote.
 struct Pty {
 	Fd master, slave;
 };
 
 Pty
-make_pty(const std::vector<Piece> &typed)
+make_pty(const std::vector<Piece> &typed, bool as_users)
 {
 	int master = -1;
 	int slave = -1;
@@ -263,11 +264,13 @@ make_pty(const std::vector<Piece> &typed)
 	check_call(fcntl(master, F_SETFD, FD_CLOEXEC) == 0 &&
 	                   fcntl(slave, F_SETFD, FD_CLOEXEC) == 0,
 	           "fcntl");
-	termios t{};
-	check_call(tcgetattr(slave, &t) == 0, "tcgetattr");
-	t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
-	t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-	check_call(tcsetattr(slave, TCSANOW, &t) == 0, "tcsetattr");
+	if (!as_users) {
+		termios t{};
+		check_call(tcgetattr(slave, &t) == 0, "tcgetattr");
+		t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
+		t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+		check_call(tcsetattr(slave, TCSANOW, &t) == 0, "tcsetattr");
+	}
 	write_all(master, typed);
 	return pty;
 }
@@ -311,7 +314,7 @@ child_stdin(const Run &how)
 	case Source::closed:
 		break;
 	case Source::terminal: {
-		Pty pty = make_pty(how.input);
+		Pty pty = make_pty(how.input, !how.replies.empty());
 		s.fd = std::move(pty.slave);
 		s.master = std::move(pty.master);
 		break;
@@ -523,24 +526,73 @@ discard(int fd, std::size_t n)
 		throw std::runtime_error("more than the filler came out of the pipe");
 }
 
-// Feeds the child its input, answers the calls the injector's filter
-// stopped, and collects its output until it closes both of its output
-// streams.
+// Types the replies at a terminal's master side, each once its prompt is
+// in the output after where the last one was found.
+class Typist {
+public:
+	Typist(const std::vector<Reply> &replies, int keyboard)
+	    : replies_(replies), keyboard_(keyboard)
+	{
+	}
+
+	bool done() const
+	{
+		return next_ == replies_.size();
+	}
+	const std::string &awaited() const
+	{
+		return replies_[next_].prompt;
+	}
+
+	void answer(const std::string &output)
+	{
+		while (!done()) {
+			const std::size_t at = output.find(awaited(), seen_);
+			if (at == std::string::npos)
+				return;
+			seen_ = at + awaited().size();
+			const std::string &keys = replies_[next_++].keys;
+			check_call(write(keyboard_, keys.data(), keys.size()) ==
+			                   static_cast<ssize_t>(keys.size()),
+			           "write to the terminal");
+		}
+	}
+
+private:
+	const std::vector<Reply> &replies_;
+	int keyboard_;
+	std::size_t next_ = 0;
+	std::size_t seen_ = 0;
+};
+
+// Feeds the child its input, types its replies, answers the calls the
+// injector's filter stopped, and collects its output until it closes both
+// of its output streams.
 void
-exchange(pid_t pid, Feed &feed, Fd &writer, Fd &out, Fd &err, Injector *injector, Outcome &outcome)
+exchange(pid_t pid, Feed &feed, Fd &writer, Typist &typist, Fd &out, Fd &err, Injector *injector,
+         Outcome &outcome)
 {
 	bool supervising = injector != nullptr;
+	// A prompt that is shown comes at once; a minute is for the slowest
+	// runs, under an emulator and the sanitizers.
+	constexpr int prompt_patience_ms = 10 * 1000;
+	constexpr int patience_ms = 60 * 1000;
 	while (out || err) {
 		pollfd fds[4] = {{writer.get(), POLLOUT, 0},
 		                 {out.get(), POLLIN, 0},
 		                 {err.get(), POLLIN, 0},
 		                 {supervising ? injector->fd() : -1, POLLIN, 0}};
-		const int ready = poll(fds, 4, 60 * 1000);
+		const int ready = poll(fds, 4, typist.done() ? patience_ms : prompt_patience_ms);
 		if (ready < 0 && errno == EINTR)
 			continue;
 		check_call(ready >= 0, "poll");
 		if (ready == 0) {
 			kill(pid, SIGKILL);
+			if (!typist.done())
+				throw std::runtime_error(
+				        "no prompt \"" + typist.awaited() +
+				        "\" came within 10 seconds; the output was \"" +
+				        outcome.out + "\"");
 			throw std::runtime_error("the program made no progress for a minute");
 		}
 		if (fds[0].revents != 0) {
@@ -555,6 +607,7 @@ exchange(pid_t pid, Feed &feed, Fd &writer, Fd &out, Fd &err, Injector *injector
 		}
 		if (fds[1].revents != 0 && !drain(out.get(), outcome.out))
 			out.reset();
+		typist.answer(outcome.out);
 		if (fds[2].revents != 0 && !drain(err.get(), outcome.err))
 			err.reset();
 		// Once no process is left under the filter, it only hangs up.
@@ -645,7 +698,9 @@ run(const std::string &program, const Run &how)
 		(how.sink == Sink::terminal ? out : in.master).reset();
 	}
 	Feed feed(how.input);
-	exchange(pid, feed, in.writer, out, err.reader, injector ? &*injector : nullptr, outcome);
+	Typist typist(how.replies, how.sink == Sink::terminal ? out.get() : in.master.get());
+	exchange(pid, feed, in.writer, typist, out, err.reader, injector ? &*injector : nullptr,
+	         outcome);
 	in.writer.reset();
 
 	int status = 0;

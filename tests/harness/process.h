@@ -29,8 +29,15 @@ enum class Source {
 	directory,
 	closed,
 	// A pseudo-terminal, its input typed before the program starts, with
-	// no echo; lines come one to a read, as a user types them.
+	// no echo; lines come one to a read, as a user types them.  With
+	// replies, it is a terminal as a user has it, echo and all.
 	terminal,
+};
+
+// What a user types at a terminal once the prompt has come out.
+struct Reply {
+	std::string prompt;
+	std::string keys;
 };
 
 enum class Sink {
@@ -54,7 +61,7 @@ enum class Sink {
 	// The terminal that is standard input, as when a user runs the program
 	// at one: line-buffered by the C library.  Read back without the line
 	// ends that a terminal turns into two bytes, so the outcome's out holds
-	// the bytes written.
+	// the bytes written; with replies, it holds what the terminal shows.
 	terminal,
 };
 
@@ -71,6 +78,10 @@ struct Run {
 	// With a terminal for standard input: it hangs up once the program
 	// waits for input, as when a window or a connection is closed.
 	bool hang_up = false;
+	// With a terminal for standard input: each typed once its prompt has
+	// come out after the one before, so that a prompt left in a buffer
+	// leaves the run waiting, and it fails.
+	std::vector<Reply> replies{};
 	// A system call of the program made to fail; with nth 0, the calls are
 	// only counted.
 	std::optional<Injection> inject{};
