@@ -36,9 +36,6 @@ struct Input {
 	long long committed = 0; // for a clone, its last commit's time where not the usual
 };
 
-// Builds that the tests make of their own take the suite's compiler.
-const std::string suites_compiler = "-DCMAKE_CXX_COMPILER=" CXX_COMPILER;
-
 constexpr long long author_time = 1400000000;
 constexpr long long committer_time = 1500000000;
 constexpr long long recorded_time = 1300000000;
@@ -168,9 +165,8 @@ class Reproducible : public ::testing::TestWithParam<Input> {};
 TEST_P(Reproducible, Build)
 {
 	const Input &input = GetParam();
-	const bool clone = fs::exists(SOURCE_DIR "/.git");
-	if (input.source != Source::tree && !clone)
-		GTEST_SKIP() << "not in a git clone: there is no commit to start from";
+	if (input.source != Source::tree && !in_a_clone())
+		GTEST_SKIP() << no_clone;
 	if (input.other_host &&
 	    run("/usr/bin/unshare", {.args = {"--user", "--map-root-user", "--uts", "true"}})
 	                    .exit_code != 0)
@@ -181,14 +177,9 @@ TEST_P(Reproducible, Build)
 	fs::path source = SOURCE_DIR;
 	if (input.source == Source::committed_later) {
 		source = dir.path() / "source";
-		tool(GIT_PATH, {"clone", "--quiet", "--no-hardlinks", SOURCE_DIR, source});
-		std::ofstream(source / "README.md", std::ios::app) << "A new line.\n";
-		const long long committed = input.committed != 0 ? input.committed : committer_time;
-		tool("/usr/bin/env",
-		     {"GIT_AUTHOR_DATE=@" + std::to_string(author_time),
-		      "GIT_COMMITTER_DATE=@" + std::to_string(committed), GIT_PATH, "-C", source,
-		      "-c", "user.name=Tests", "-c", "user.email=tests@sum3-minus7.invalid",
-		      "commit", "--quiet", "-a", "-m", "A change"});
+		clone_sources(source);
+		commit_change(source, author_time,
+		              input.committed != 0 ? input.committed : committer_time);
 		// As when root packages a user's clone: git refuses, unless told,
 		// to read a repository that another user owns.
 		if (input.clone_of_another_user)
