@@ -228,6 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
                 Input{.name = "TimeZone",
                       .source = Source::committed_later,
                       .environment = {"TZ=Pacific/Kiritimati"},
+                      .date = late_in_the_utc_day,
                       .committed = late_in_the_utc_day},
                 Input{.name = "HostName", .other_host = true},
                 Input{.name = "Umask002", .umask = 002}, Input{.name = "Umask077", .umask = 077},
