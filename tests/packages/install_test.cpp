@@ -432,7 +432,7 @@ TEST(Package, ToolsLeaveTheHomeFolderEmpty)
 	const std::string tests = "--gtest_filter=Package.DebianHoldsTheFilesAndRuns"
 	                          ":Package.DebianPassesLintianWithEveryTag"
 	                          ":Package.RpmHoldsTheFilesAndRuns"
-	                          ":Package/Reproducible.Build/CallersDate";
+	                          ":Package/Dated.Build/CallersDate";
 	const Outcome o =
 	        run("/usr/bin/env", {.args = {"-u", "XDG_CONFIG_HOME", "-u", "XDG_CACHE_HOME", "-u",
 	                                      "XDG_DATA_HOME", "HOME=" + home.string(),
