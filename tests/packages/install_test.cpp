@@ -20,9 +20,6 @@
 
 namespace {
 
-// Builds that the tests make of their own take the suite's compiler.
-const std::string suites_compiler = "-DCMAKE_CXX_COMPILER=" CXX_COMPILER;
-
 void
 expect_programs_work(const fs::path &bindir)
 {
@@ -56,15 +53,13 @@ TEST(Configure, HardensAroundTheUsersFlags)
 		                                 build.path(),
 		                                 "-G",
 		                                 "Ninja",
+		                                 suites_compiler,
 		                                 "-DBUILD_TESTING=OFF",
 		                                 "-DCMAKE_BUILD_TYPE=" + c.type};
 		args.insert(args.end(), c.options.begin(), c.options.end());
 		tool(CMAKE_PATH, args);
-		const std::string commands = contents_of(build.path() / "compile_commands.json");
-		const std::size_t at = commands.find("sum3/main.cpp");
-		ASSERT_NE(at, std::string::npos) << "no compile command for sum3";
-		const std::size_t start = commands.rfind("\"command\"", at);
-		const std::string command = commands.substr(start, at - start);
+		const std::string command = compile_command(build.path(), "sum3/main.cpp");
+		ASSERT_NE(command, "") << "no compile command for sum3";
 		std::vector<std::string> wanted = c.flags;
 		wanted.insert(wanted.end(), hardening.begin(), hardening.end());
 		for (const std::string &flag : wanted)
@@ -437,7 +432,7 @@ TEST(Package, ToolsLeaveTheHomeFolderEmpty)
 	const std::string tests = "--gtest_filter=Package.DebianHoldsTheFilesAndRuns"
 	                          ":Package.DebianPassesLintianWithEveryTag"
 	                          ":Package.RpmHoldsTheFilesAndRuns"
-	                          ":Package/Reproducible.Build/CallersDate";
+	                          ":Package/Dated.Build/CallersDate";
 	const Outcome o =
 	        run("/usr/bin/env", {.args = {"-u", "XDG_CONFIG_HOME", "-u", "XDG_CACHE_HOME", "-u",
 	                                      "XDG_DATA_HOME", "HOME=" + home.string(),
@@ -454,8 +449,8 @@ TEST(Package, ToolsLeaveTheHomeFolderEmpty)
 // stamped with, under one top folder, and builds where there is no git.
 TEST(SourceRelease, IsTheCommitAndNeedsNoGit)
 {
-	if (!fs::exists(SOURCE_DIR "/.git"))
-		GTEST_SKIP() << "not in a git clone: there is no commit to compare with";
+	if (!in_a_clone())
+		GTEST_SKIP() << no_clone;
 	const TempDir out;
 	tool(CPACK_PATH, {"--config", BUILD_DIR "/CPackSourceConfig.cmake", "-B", out.path()});
 	const fs::path tarball = out.path() / "sum3-minus7-" PROJECT_VERSION ".tar.gz";
@@ -491,25 +486,16 @@ struct Clone {
 	fs::path build = dir.path() / "build";
 	Clone()
 	{
-		tool(GIT_PATH, {"clone", "--quiet", "--no-hardlinks", SOURCE_DIR, source});
+		clone_sources(source);
 		tool(CMAKE_PATH, {"-S", source, "-B", build, "-G", "Ninja", "-DBUILD_TESTING=OFF",
 		                  "-DCMAKE_BUILD_TYPE=Release", suites_compiler});
-	}
-	// Commits a change with the committer's time given.
-	void commit(const std::string &time) const
-	{
-		std::ofstream(source / "README.md", std::ios::app) << "A new line.\n";
-		tool("/usr/bin/env",
-		     {"GIT_COMMITTER_DATE=@" + time, "GIT_AUTHOR_DATE=@" + time, GIT_PATH, "-C",
-		      source, "-c", "user.name=Tests", "-c", "user.email=tests@sum3-minus7.invalid",
-		      "commit", "--quiet", "-a", "-m", "A change"});
 	}
 };
 
 TEST(SourceRelease, WarnsOfUncommittedChanges)
 {
-	if (!fs::exists(SOURCE_DIR "/.git"))
-		GTEST_SKIP() << "not in a git clone: there is no commit to compare with";
+	if (!in_a_clone())
+		GTEST_SKIP() << no_clone;
 	const Clone clone;
 	const std::string committed = contents_of(clone.source / "README.md");
 	std::ofstream(clone.source / "README.md", std::ios::app) << "Not committed.\n";
@@ -529,11 +515,11 @@ TEST(SourceRelease, WarnsOfUncommittedChanges)
 // last commit, stamps that commit's date; without the build, cpack says so.
 TEST(Package, RebuildTakesTheNewCommitsDate)
 {
-	if (!fs::exists(SOURCE_DIR "/.git"))
-		GTEST_SKIP() << "not in a git clone: there is no commit to make";
+	if (!in_a_clone())
+		GTEST_SKIP() << no_clone;
 	const Clone clone;
 	tool("/usr/bin/env", {"-u", "SOURCE_DATE_EPOCH", CMAKE_PATH, "--build", clone.build});
-	clone.commit("1700000000");
+	commit_change(clone.source, 1700000000, 1700000000);
 	const Outcome stale =
 	        run("/usr/bin/env", {.args = {"-u", "SOURCE_DATE_EPOCH", CPACK_PATH, "-G", "DEB"},
 	                             .directory = clone.build});
@@ -668,11 +654,8 @@ TEST_P(DistroFlags, AreKept)
 	                  "-DCMAKE_BUILD_TYPE=" + d.build_type, "-DCMAKE_CXX_FLAGS=" + flags.cxx,
 	                  "-DCMAKE_EXE_LINKER_FLAGS=" + flags.linker, "-DBUILD_TESTING=ON",
 	                  "-DPACKAGE_TESTS=OFF", "-DCMAKE_COMPILE_WARNING_AS_ERROR=ON"});
-	const std::string commands = contents_of(build / "compile_commands.json");
-	const std::size_t at = commands.find("sum3/main.cpp");
-	ASSERT_NE(at, std::string::npos) << "no compile command for sum3";
-	const std::size_t start = commands.rfind("\"command\"", at);
-	const std::string command = commands.substr(start, at - start);
+	const std::string command = compile_command(build, "sum3/main.cpp");
+	ASSERT_NE(command, "") << "no compile command for sum3";
 	EXPECT_NE(command.find(flags.cxx), std::string::npos) << command;
 	EXPECT_EQ(command.find("-U_FORTIFY_SOURCE"), std::string::npos) << command;
 	const std::size_t fortify = command.find("_FORTIFY_SOURCE");

@@ -23,8 +23,8 @@ fs::path
 user_sources(const fs::path &dir, const std::string &name = "source")
 {
 	fs::path source = dir / name;
-	if (fs::exists(SOURCE_DIR "/.git")) {
-		tool(GIT_PATH, {"clone", "--quiet", "--no-hardlinks", SOURCE_DIR, source});
+	if (in_a_clone()) {
+		clone_sources(source);
 		return source;
 	}
 	fs::create_directory(source);

@@ -32,12 +32,9 @@ struct Input {
 	bool other_host = false;
 	bool clone_of_another_user = false; // the clone handed to nobody, built by us
 	std::string folder = "build";
-	long long date = 0;      // the date the packages must carry; 0: the reference's bytes
+	long long date = 0;      // for a Dated row, the date the packages must carry
 	long long committed = 0; // for a clone, its last commit's time where not the usual
 };
-
-// Builds that the tests make of their own take the suite's compiler.
-const std::string suites_compiler = "-DCMAKE_CXX_COMPILER=" CXX_COMPILER;
 
 constexpr long long author_time = 1400000000;
 constexpr long long committer_time = 1500000000;
@@ -163,54 +160,107 @@ PrintTo(const Input &input, std::ostream *out)
 	*out << input.name;
 }
 
-class Reproducible : public ::testing::TestWithParam<Input> {};
-
-TEST_P(Reproducible, Build)
+// Builds the sources that the input takes, with it, under dir, and checks
+// the modes of what is installed and packed; returns the build folder.
+fs::path
+build_with(const Input &input, const fs::path &dir)
 {
-	const Input &input = GetParam();
-	const bool clone = fs::exists(SOURCE_DIR "/.git");
-	if (input.source != Source::tree && !clone)
-		GTEST_SKIP() << "not in a git clone: there is no commit to start from";
-	if (input.other_host &&
-	    run("/usr/bin/unshare", {.args = {"--user", "--map-root-user", "--uts", "true"}})
-	                    .exit_code != 0)
-		GTEST_SKIP() << "this machine lets no one make a host name of their own";
-	if (input.clone_of_another_user && geteuid() != 0)
-		GTEST_SKIP() << "only root can hand a clone to another user";
-	const TempDir dir;
 	fs::path source = SOURCE_DIR;
 	if (input.source == Source::committed_later) {
-		source = dir.path() / "source";
-		tool(GIT_PATH, {"clone", "--quiet", "--no-hardlinks", SOURCE_DIR, source});
-		std::ofstream(source / "README.md", std::ios::app) << "A new line.\n";
-		const long long committed = input.committed != 0 ? input.committed : committer_time;
-		tool("/usr/bin/env",
-		     {"GIT_AUTHOR_DATE=@" + std::to_string(author_time),
-		      "GIT_COMMITTER_DATE=@" + std::to_string(committed), GIT_PATH, "-C", source,
-		      "-c", "user.name=Tests", "-c", "user.email=tests@sum3-minus7.invalid",
-		      "commit", "--quiet", "-a", "-m", "A change"});
+		source = dir / "source";
+		clone_sources(source);
+		commit_change(source, author_time,
+		              input.committed != 0 ? input.committed : committer_time);
 		// As when root packages a user's clone: git refuses, unless told,
 		// to read a repository that another user owns.
 		if (input.clone_of_another_user)
 			tool("/bin/chown", {"-R", "65534:65534", source});
 	} else if (input.source == Source::release) {
-		source = dir.path() / "source";
+		source = dir / "source";
 		fs::create_directory(source);
 		shell(GIT_PATH " -C " SOURCE_DIR " archive HEAD | tar -x -C \"" + source.string() +
 		      "\"");
 		std::ofstream(source / "SOURCE_DATE_EPOCH") << recorded_time << "\n";
 	}
-	const fs::path varied = dir.path() / "varied" / input.folder;
+	const fs::path varied = dir / "varied" / input.folder;
 	build(source, varied, input);
 	expect_modes_for_packages(varied, input);
-	if (input.date != 0) {
-		expect_date(varied, input.date);
-		return;
+	return varied;
+}
+
+// A row of either table, skipped where this machine cannot give its input.
+class Row : public ::testing::TestWithParam<Input> {
+protected:
+	void SetUp() override
+	{
+		const Input &input = GetParam();
+		if (input.source != Source::tree && !in_a_clone())
+			GTEST_SKIP() << no_clone;
+		if (input.other_host &&
+		    run("/usr/bin/unshare",
+		        {.args = {"--user", "--map-root-user", "--uts", "true"}})
+		                    .exit_code != 0)
+			GTEST_SKIP() << "this machine lets no one make a host name of their own";
+		if (input.clone_of_another_user && geteuid() != 0)
+			GTEST_SKIP() << "only root can hand a clone to another user";
 	}
-	const fs::path reference = dir.path() / "reference" / "build";
-	build(source, reference, Input{});
+};
+
+// The inputs that set the date the packages carry.
+class Dated : public Row {};
+
+TEST_P(Dated, Build)
+{
+	const Input &input = GetParam();
+	const TempDir dir;
+	expect_date(build_with(input, dir.path()), input.date);
+}
+
+INSTANTIATE_TEST_SUITE_P(Package, Dated,
+                         ::testing::Values(Input{.name = "CallersDate",
+                                                 .environment = {"SOURCE_DATE_EPOCH=" +
+                                                                 std::to_string(callers_time)},
+                                                 .date = callers_time},
+                                           Input{.name = "CommitDate",
+                                                 .source = Source::committed_later,
+                                                 .date = committer_time},
+                                           Input{.name = "OthersClone",
+                                                 .source = Source::committed_later,
+                                                 .clone_of_another_user = true,
+                                                 .date = committer_time},
+                                           Input{.name = "ReleaseDate",
+                                                 .source = Source::release,
+                                                 .date = recorded_time},
+                                           Input{.name = "TimeZone",
+                                                 .source = Source::committed_later,
+                                                 .environment = {"TZ=Pacific/Kiritimati"},
+                                                 .date = late_in_the_utc_day,
+                                                 .committed = late_in_the_utc_day}),
+                         [](const ::testing::TestParamInfo<Input> &row) { return row.param.name; });
+
+// The sources built with the usual input, which every SameBytes row
+// compares with.  ctest builds it anew before them, once for them all, as
+// this test is their fixture's setup; a row run alone takes the last one.
+const fs::path reference = BUILD_DIR "/tests/packages/reference";
+
+TEST(SameBytesReference, Build)
+{
+	fs::remove_all(reference);
+	build(SOURCE_DIR, reference, Input{});
+	expect_modes_for_packages(reference, Input{});
+}
+
+// The inputs that must not change a byte.
+class SameBytes : public Row {};
+
+TEST_P(SameBytes, Build)
+{
+	const Input &input = GetParam();
+	ASSERT_TRUE(fs::exists(reference / "sum3"))
+	        << "no reference in " << reference << ": SameBytesReference.Build makes it";
+	const TempDir dir;
 	const std::vector<fs::path> a = outputs(reference);
-	const std::vector<fs::path> b = outputs(varied);
+	const std::vector<fs::path> b = outputs(build_with(input, dir.path()));
 	for (std::size_t i = 0; i < a.size(); i++) {
 		SCOPED_TRACE(a[i].filename());
 		EXPECT_EQ(a[i].filename(), b[i].filename());
@@ -220,27 +270,12 @@ TEST_P(Reproducible, Build)
 	}
 }
 
-INSTANTIATE_TEST_SUITE_P(
-        Package, Reproducible,
-        ::testing::Values(
-                Input{.name = "CallersDate",
-                      .environment = {"SOURCE_DATE_EPOCH=" + std::to_string(callers_time)},
-                      .date = callers_time},
-                Input{.name = "CommitDate",
-                      .source = Source::committed_later,
-                      .date = committer_time},
-                Input{.name = "OthersClone",
-                      .source = Source::committed_later,
-                      .clone_of_another_user = true,
-                      .date = committer_time},
-                Input{.name = "ReleaseDate", .source = Source::release, .date = recorded_time},
-                Input{.name = "TimeZone",
-                      .source = Source::committed_later,
-                      .environment = {"TZ=Pacific/Kiritimati"},
-                      .committed = late_in_the_utc_day},
-                Input{.name = "HostName", .other_host = true},
-                Input{.name = "Umask002", .umask = 002}, Input{.name = "Umask077", .umask = 077},
-                Input{.name = "BuildFolder", .folder = "another/folder/deeper"}),
-        [](const ::testing::TestParamInfo<Input> &row) { return row.param.name; });
+INSTANTIATE_TEST_SUITE_P(Package, SameBytes,
+                         ::testing::Values(Input{.name = "HostName", .other_host = true},
+                                           Input{.name = "Umask002", .umask = 002},
+                                           Input{.name = "Umask077", .umask = 077},
+                                           Input{.name = "BuildFolder",
+                                                 .folder = "another/folder/deeper"}),
+                         [](const ::testing::TestParamInfo<Input> &row) { return row.param.name; });
 
 } // namespace

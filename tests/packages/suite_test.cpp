@@ -11,9 +11,6 @@
 
 namespace {
 
-// Builds that the tests make of their own take the suite's compiler.
-const std::string suites_compiler = "-DCMAKE_CXX_COMPILER=" CXX_COMPILER;
-
 // A suite killed part-way leaves its files in the scratch folder, and
 // never gets to the last test, which removes it: the next run must not
 // fail on them.

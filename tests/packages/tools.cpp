@@ -119,3 +119,41 @@ rpmlint(const fs::path &rpm)
 	           {.args = {"-u", "XDG_CONFIG_HOME", "HOME=" + rpm.parent_path().string(),
 	                     RPMLINT_PATH, "-c", config, rpm}});
 }
+
+const std::string suites_compiler = "-DCMAKE_CXX_COMPILER=" CXX_COMPILER;
+
+std::string
+compile_command(const fs::path &build, const std::string &source)
+{
+	const std::string commands = contents_of(build / "compile_commands.json");
+	const std::size_t at = commands.find(source);
+	const std::size_t start = commands.rfind("\"command\"", at);
+	if (at == std::string::npos || start == std::string::npos)
+		return "";
+	return commands.substr(start, at - start);
+}
+
+bool
+in_a_clone()
+{
+	return fs::exists(SOURCE_DIR "/.git");
+}
+
+const std::string no_clone = "not in a git clone: there is no commit to build from";
+
+void
+clone_sources(const fs::path &folder)
+{
+	tool(GIT_PATH, {"clone", "--quiet", "--no-hardlinks", SOURCE_DIR, folder});
+}
+
+void
+commit_change(const fs::path &clone, long long author_time, long long committer_time)
+{
+	std::ofstream(clone / "README.md", std::ios::app) << "A new line.\n";
+	tool("/usr/bin/env",
+	     {"GIT_AUTHOR_DATE=@" + std::to_string(author_time),
+	      "GIT_COMMITTER_DATE=@" + std::to_string(committer_time), GIT_PATH, "-C", clone, "-c",
+	      "user.name=Tests", "-c", "user.email=tests@sum3-minus7.invalid", "commit", "--quiet",
+	      "-a", "-m", "A change"});
+}

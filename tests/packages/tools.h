@@ -65,4 +65,22 @@ Outcome rpmlint(const fs::path &rpm);
 // The one file with the given extension in dir.
 fs::path made(const fs::path &dir, const std::string &extension);
 
+// Builds that the tests make of their own take the suite's compiler.
+extern const std::string suites_compiler;
+
+// The compile command of source (as "sum3/main.cpp") in the build's
+// compile_commands.json, or "" where it has none.
+std::string compile_command(const fs::path &build, const std::string &source);
+
+// Whether the sources are a git clone, which the tests of commits need,
+// and what those tests say when they skip.
+bool in_a_clone();
+extern const std::string no_clone;
+
+// Clones the sources into folder, with files of its own.
+void clone_sources(const fs::path &folder);
+
+// Commits a line added to the clone's README, at the times given.
+void commit_change(const fs::path &clone, long long author_time, long long committer_time);
+
 #endif
