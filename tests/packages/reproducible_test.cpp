@@ -182,7 +182,7 @@ build_with(const Input &input, const fs::path &dir)
 		      "\"");
 		std::ofstream(source / "SOURCE_DATE_EPOCH") << recorded_time << "\n";
 	}
-	const fs::path varied = dir / "varied" / input.folder;
+	fs::path varied = dir / "varied" / input.folder;
 	build(source, varied, input);
 	expect_modes_for_packages(varied, input);
 	return varied;
