@@ -14,7 +14,6 @@
 #include <poll.h>
 #include <pty.h>
 #include <stdexcept>
-#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -44,14 +43,6 @@ temp_folder()
 {
 	const char *tmpdir = getenv("TMPDIR");
 	return tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
-}
-
-void
-ensure_standard_fds_open()
-{
-	for (int fd = 0; fd <= 2; ++fd)
-		if (fcntl(fd, F_GETFD) == -1)
-			check_call(open("/dev/null", O_RDWR) == fd, "open /dev/null");
 }
 
 std::string
@@ -111,8 +102,24 @@ lacking_for(const Run &how)
 	return how.inject ? lacking_seccomp_notification() : std::string();
 }
 
+namespace {
+
+// Opens /dev/null on any standard descriptor that is closed, as CI may
+// start the tests with one, so that a pipe made later cannot take its
+// number and be lost in a child's dup2.
+void
+ensure_standard_fds_open()
+{
+	for (int fd = 0; fd <= 2; ++fd)
+		if (fcntl(fd, F_GETFD) == -1)
+			check_call(open("/dev/null", O_RDWR) == fd, "open /dev/null");
+}
+
+// The words that start program with args: the program's own path first,
+// or, where the tests are built for another architecture, the emulator's
+// words and then the program's.
 std::vector<std::string>
-command_line(const std::string &program, const std::vector<std::string> &args)
+command_line(const std::string &program, const std::vector<std::string> &args = {})
 {
 #ifdef EMULATOR
 	std::vector<std::string> words = {EMULATOR};
@@ -124,6 +131,7 @@ command_line(const std::string &program, const std::vector<std::string> &args)
 	return words;
 }
 
+// The arguments that execv takes for words, which must outlive them.
 std::vector<char *>
 exec_args(const std::vector<std::string> &words)
 {
@@ -134,8 +142,6 @@ exec_args(const std::vector<std::string> &words)
 	argv.push_back(nullptr);
 	return argv;
 }
-
-namespace {
 
 // Serves the pieces' bytes a chunk at a time.
 class Feed {
@@ -590,9 +596,9 @@ exchange(pid_t pid, Feed &feed, Fd &writer, Typist &typist, Fd &out, Fd &err, In
 			kill(pid, SIGKILL);
 			if (!typist.done())
 				throw std::runtime_error(
-				        "no prompt \"" + typist.awaited() +
-				        "\" came within 10 seconds; the output was \"" +
-				        outcome.out + "\"");
+				        "no prompt \"" + typist.awaited() + "\" came within " +
+				        std::to_string(prompt_patience_ms / 1000) +
+				        " seconds; the output was \"" + outcome.out + "\"");
 			throw std::runtime_error("the program made no progress for a minute");
 		}
 		if (fds[0].revents != 0) {

@@ -113,15 +113,6 @@ std::string lacking_for(const Run &how);
 std::string lacking_pseudo_terminals();
 std::string lacking_seccomp_notification();
 
-// The words that start program with args: the program's own path first,
-// or, where the tests are built for another architecture, the emulator's
-// words and then the program's.
-std::vector<std::string> command_line(const std::string &program,
-                                      const std::vector<std::string> &args = {});
-
-// The arguments that execv takes for words, which must outlive them.
-std::vector<char *> exec_args(const std::vector<std::string> &words);
-
 // The st_blksize of the standard input that run gives a program from source,
 // by which the C library sizes the stream's buffer.
 long input_block_size(Source source);
@@ -136,10 +127,5 @@ void check_call(bool ok, const char *what);
 // The folder for temporary files: TMPDIR, or /tmp where it is unset or
 // empty.
 std::string temp_folder();
-
-// Opens /dev/null on any standard descriptor that is closed, as CI may
-// start the tests with one, so that a pipe made later cannot take its
-// number and be lost in a child's dup2.
-void ensure_standard_fds_open();
 
 #endif
