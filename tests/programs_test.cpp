@@ -282,6 +282,9 @@ struct Fault {
 	std::string message; // after the program's name and ": "
 	// Where given, run through stdbuf(1) with this option.
 	std::string stdbuf{};
+	// Where given, a second report as true as the first, for a fault whose
+	// course the kernel's timing decides.
+	std::string or_message{};
 };
 
 // A stream that cannot be read or written is reported, once and after all
@@ -323,12 +326,18 @@ TEST(Programs, FailWithStatus1OnStreamErrors)
 	          .sink = Sink::terminal,
 	          .inject = Injection{Call::write_stdout, 1, EIO}},
 	         "write error: Input/output error"},
+	        // Linux hangs a terminal up in two steps when its other end
+	        // closes: a read waiting in between fails with EIO, and the
+	        // writes just after it may still go through; a read after both
+	        // finds the end of input, and the next write fails.
 	        {"a terminal that hangs up before the result",
 	         {.input = {{""}},
 	          .source = Source::terminal,
 	          .sink = Sink::terminal,
 	          .hang_up = true},
-	         "write error: Input/output error"},
+	         "write error: Input/output error",
+	         "",
+	         "read error: Input/output error"},
 	};
 	std::set<std::string> lacking;
 	for (const Program &p : programs)
@@ -356,10 +365,12 @@ TEST(Programs, FailWithStatus1OnStreamErrors)
 			if (f.how.inject)
 				saw_every_kind(o, p.name + ", " + f.name);
 			const std::string message = p.name + ": " + f.message + "\n";
+			const bool other_report = !f.or_message.empty() &&
+			                          o.err == p.name + ": " + f.or_message + "\n";
 			EXPECT_EQ(o.exit_code, 1);
 			if (f.how.sink == Sink::pipe_with_stderr) {
 				EXPECT_EQ(o.out, p.output_on_no_input + message);
-			} else {
+			} else if (!other_report) {
 				EXPECT_EQ(o.err, message);
 			}
 			if (f.how.sink == Sink::pipe) {
