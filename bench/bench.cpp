@@ -105,6 +105,23 @@ run_checked(const std::string &program, const Run &how)
 	return o;
 }
 
+// The baselines are measured as stand-ins for ours, so they must write what
+// ours writes, byte for byte, texts included.
+void
+check_baselines_write_ours()
+{
+	for (const Contenders &c : programs()) {
+		const std::string ours = run_checked(c.ours, {.input = {{c.reply}}}).out;
+		for (const std::string &baseline : {c.scanf, c.iostream}) {
+			const std::string theirs =
+			        run_checked(baseline, {.input = {{c.reply}}}).out;
+			if (theirs != ours)
+				fail(baseline + " writes \"" + theirs + "\" where " + c.ours +
+				     " writes \"" + ours + "\"");
+		}
+	}
+}
+
 // Instructions executed by one run, start-up and exit included, as
 // callgrind counts them: the same on a busy machine as on an idle one.  The
 // environment is emptied, since the C library's start-up walks every
@@ -339,6 +356,7 @@ main()
 	const char *quick = getenv("BENCH_QUICK");
 	const bool is_quick = quick != nullptr && std::string(quick) == "1";
 
+	check_baselines_write_ours();
 	Targets targets;
 	print_header();
 	count_rows(targets);
