@@ -626,6 +626,10 @@ TEST(Programs, NameTheWriteWhenCloseFailsToo)
 			const Outcome o = run(p.path, how);
 			EXPECT_EQ(o.exit_code, 1);
 			EXPECT_EQ(o.err, p.name + ": write error: No space left on device\n");
+			// The report would be the same with the close let through.
+			EXPECT_EQ(o.failed_calls[std::size_t(Call::write_stdout)], 1);
+			EXPECT_EQ(o.failed_calls[std::size_t(Call::close_stdout)], 1)
+			        << "the close was not failed";
 		}
 	}
 	skip_for(lacking);

@@ -192,6 +192,7 @@ Injector::answer()
 		else if (call == Call::close_stdout)
 			error = injection_.close_error;
 		if (error != 0) {
+			++failed.at(static_cast<std::size_t>(call));
 			response.flags = 0;
 			response.error = -error;
 		}

@@ -60,6 +60,8 @@ public:
 
 	// How many calls of each kind the program made, in Call's order.
 	std::array<int, call_kinds> calls{};
+	// How many of each kind were answered with an error.
+	std::array<int, call_kinds> failed{};
 	// The size that each write(1) asked for, in order.
 	std::vector<std::size_t> write_sizes;
 
