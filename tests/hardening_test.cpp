@@ -105,7 +105,7 @@ TEST(Hardening, ImportOnlyTheSymbolsTheyMean)
 		const ElfFacts elf = read_elf(binary);
 		EXPECT_FALSE(elf.imported_symbols.empty()) << "no imported symbol read";
 		for (const std::string &name : elf.imported_symbols)
-			EXPECT_TRUE(allowed.count(name) == 1)
+			EXPECT_TRUE(allowed.contains(name))
 			        << "imports " << name << ", one more symbol to bind at start-up";
 	}
 }
