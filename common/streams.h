@@ -61,7 +61,9 @@ close_streams(const char *progname, StreamErrors errors)
 	// gives the read-ahead back at exit only to a buffered stream, and a
 	// failure there is never seen.  It seeks back here, before stdout's
 	// end tells a waiting reader to go on, and takes ESPIPE, a pipe's or a
-	// terminal's, for no failure: their read-ahead is gone.
+	// terminal's, for no failure: their read-ahead is gone.  POSIX
+	// defines fflush of a seekable input, which ISO C leaves undefined.
+	// cppcheck-suppress fflushOnInputStream
 	const bool give_back_failed = fflush(stdin) == EOF;
 	keep_reason(errors.read_errno, give_back_failed);
 
