@@ -4,6 +4,7 @@
 // value and the same position in the stream, read after read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <random>
@@ -84,6 +85,27 @@ TEST(ReadInt, AgreesWithScanfOnShortInputs)
 			if (HasFatalFailure())
 				return;
 		}
+	}
+}
+
+// Every byte value as a separator: before, between and after numbers, after
+// a sign, alone and doubled.  The short inputs' alphabet holds only the ends
+// of each range, so a byte far from them taken for white space or a digit,
+// as NEL (0x85) is in some locales, shows here alone.
+TEST(ReadInt, AgreesWithScanfAroundEveryByte)
+{
+	// Each '_' stands for the byte.
+	const std::string shapes[] = {"_",   "_5",  "5_6",   "__-7 8", "-_3",
+	                              "+_4", "12_", "1 _ 2", "_0_9"};
+	for (int b = 0; b <= 0xff; ++b) {
+		SCOPED_TRACE("byte " + std::to_string(b));
+		for (std::string input : shapes) {
+			std::replace(input.begin(), input.end(), '_', static_cast<char>(b));
+			for (const std::size_t buffer_size : buffer_sizes)
+				expect_same_as_scanf(input, buffer_size);
+		}
+		if (HasFatalFailure())
+			return;
 	}
 }
 

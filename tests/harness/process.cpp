@@ -730,6 +730,7 @@ run(const std::string &program, const Run &how)
 	if (injector) {
 		outcome.calls = injector->calls;
 		outcome.write_sizes = injector->write_sizes;
+		outcome.failed_calls = injector->failed;
 	}
 	return outcome;
 }

@@ -102,6 +102,9 @@ struct Outcome {
 	// calls made, in Call's order, and the size each write(1) asked for.
 	std::array<int, call_kinds> calls{};
 	std::vector<std::size_t> write_sizes{};
+	// How many of each kind were failed, so that a test knows its
+	// injection was made.
+	std::array<int, call_kinds> failed_calls{};
 };
 
 Outcome run(const std::string &program, const Run &how);
