@@ -117,8 +117,12 @@ skip_white_space(FILE *in)
 {
 	int c;
 	do {
+		// Where no byte is seen, both ends are null, and cppcheck reads
+		// next < null as next < 0; the loop runs no time.  next != end
+		// would do, but costs a store at every refill of the buffer.
 		char *next = buffered_begin(in);
-		char *const end = buffered_end(in);
+		const char *const end = buffered_end(in);
+		// cppcheck-suppress pointerLessThanZero
 		while (next < end && is_c_space_byte[byte_at(next)])
 			++next;
 		consume_buffered_to(in, next);
@@ -150,7 +154,8 @@ take_digits(FILE *in, int c)
 	while (is_digit(c)) {
 		magnitude = add_digit(magnitude, c);
 		char *next = buffered_begin(in);
-		char *const end = buffered_end(in);
+		const char *const end = buffered_end(in);
+		// cppcheck-suppress pointerLessThanZero ; as in skip_white_space
 		for (; next < end && is_digit(byte_at(next)); ++next)
 			magnitude = add_digit(magnitude, byte_at(next));
 		consume_buffered_to(in, next);
