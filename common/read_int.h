@@ -47,8 +47,10 @@ constexpr std::array<bool, 256> is_c_space_byte = c_space_table();
 // calls would have done, and getc_unlocked itself is left to refill, to
 // leave the backup area and to see the end of input.  uClibc also defines
 // __GLIBC__, with a FILE of its own.  Elsewhere no byte is seen, and every
-// byte comes through getc_unlocked.
-#if defined(__GLIBC__) && !defined(__UCLIBC__) && defined(_IO_EOF_SEEN)
+// byte comes through getc_unlocked; READ_INT_PORTABLE, the build's switch,
+// takes that path on glibc too, so that it is tested.
+#if defined(__GLIBC__) && !defined(__UCLIBC__) && defined(_IO_EOF_SEEN) &&                         \
+        !defined(READ_INT_PORTABLE)
 constexpr bool read_int_reads_in_bulk = true;
 
 inline char *
