@@ -214,10 +214,10 @@ void
 patch(std::string &bytes, std::size_t offset, uint64_t value, bool elf64)
 {
 	if (elf64) {
-		std::memcpy(bytes.data() + offset, &value, sizeof value);
+		std::memcpy(&bytes[offset], &value, sizeof value);
 	} else {
 		const auto narrow = static_cast<uint32_t>(value);
-		std::memcpy(bytes.data() + offset, &narrow, sizeof narrow);
+		std::memcpy(&bytes[offset], &narrow, sizeof narrow);
 	}
 }
 
@@ -282,7 +282,7 @@ TEST(Scratch, IsTheTestsTemporaryFolder)
 	if (parent != "ctest")
 		GTEST_SKIP() << "run by " << parent << ", not by ctest, which sets TMPDIR";
 	EXPECT_EQ(temp_folder(), SCRATCH_DIR) << "TMPDIR is not the scratch folder";
-	struct stat folder {};
+	struct stat folder{};
 	EXPECT_EQ(stat(SCRATCH_DIR, &folder), 0) << SCRATCH_DIR << ": " << std::strerror(errno);
 	EXPECT_TRUE(S_ISDIR(folder.st_mode));
 }

@@ -235,4 +235,23 @@ TEST(ReadInt, ClampsValuesBeyondTheRange)
 	}
 }
 
+// The glibc build takes runs of bytes from the stdio buffer, as configure's
+// "read_int:" line says: should the header's test of the C library stop
+// matching glibc, every byte would come through getc_unlocked, and every
+// other test would still pass, only slower.
+TEST(ReadInt, TakesRunsFromTheBufferOnGlibc)
+{
+	EXPECT_EQ(read_int_reads_in_bulk, READ_INT_CONFIGURED_IN_BULK)
+	        << "configure's read_int: line says otherwise than the header";
+#if !defined(__GLIBC__) || defined(__UCLIBC__)
+	GTEST_SKIP() << "not glibc: every C library but glibc takes every byte through "
+	                "getc_unlocked";
+#elif defined(READ_INT_PORTABLE)
+	EXPECT_FALSE(READ_INT_CONFIGURED_IN_BULK) << "built with READ_INT_PORTABLE";
+#else
+	EXPECT_TRUE(READ_INT_CONFIGURED_IN_BULK)
+	        << "configured on glibc, the build reads every byte through getc_unlocked";
+#endif
+}
+
 } // namespace

@@ -131,7 +131,7 @@ main(int argc, char *argv[])
 		// ignores, and exec resets caught ones: ignored here again,
 		// they stay ignored for the program, as exec promises.
 		for (int s = 1; s < NSIG; ++s) {
-			struct sigaction action {};
+			struct sigaction action{};
 			if (sigaction(s, nullptr, &action) == 0 && action.sa_handler == SIG_IGN)
 				signal(s, SIG_IGN);
 		}

@@ -641,7 +641,7 @@ long
 input_block_size(Source source)
 {
 	const Stdin in = child_stdin({.source = source});
-	struct stat st {};
+	struct stat st{};
 	check_call(fstat(in.fd.get(), &st) == 0, "fstat");
 	return st.st_blksize;
 }
