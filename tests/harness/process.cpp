@@ -14,6 +14,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <stdexcept>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -414,7 +415,7 @@ become(int fd, int target)
 // Starts program through the measuring launcher, with the given
 // descriptors as its standard streams and report as descriptor 3; with an
 // injection, the filter goes in last and its listener back over injector.
-Child
+pid_t
 spawn(const std::string &program, const Run &how, const int streams[3], int report, int injector)
 {
 	const std::vector<std::string> words =
@@ -430,9 +431,19 @@ spawn(const std::string &program, const Run &how, const int streams[3], int repo
 			env.push_back(*e);
 	env.push_back(nullptr);
 
+	// The launcher dies with this process, ctest's SIGKILL and all, and
+	// then ends all the program started: see measure.cpp.  The signal is
+	// asked for before the exec, and the parent looked at after, so that
+	// no launcher outlives a parent that went in between.  It would come
+	// also when the thread that forks ends: the tests start their runs
+	// from their main thread only.
+	const pid_t parent = getpid();
 	const pid_t pid = fork();
 	check_call(pid >= 0, "fork");
 	if (pid == 0) {
+		prctl(PR_SET_PDEATHSIG, SIGKILL);
+		if (getppid() != parent)
+			_exit(127);
 		// Ignored signals stay ignored across exec, as a shell's trap '' does.
 		signal(SIGPIPE, how.sigpipe_ignored ? SIG_IGN : SIG_DFL);
 		if (how.file_size_limit >= 0) {
@@ -458,8 +469,35 @@ spawn(const std::string &program, const Run &how, const int streams[3], int repo
 		execve(argv[0], argv.data(), env.data());
 		_exit(127);
 	}
-	return Child(pid);
+	return pid;
 }
+
+// Where a run fails part-way, the launcher is told to end, and waited
+// for: on SIGTERM it kills all the program started, which killing the
+// launcher itself would leave running.
+class Stop {
+public:
+	Stop(Child &launcher, pid_t pid) : launcher_(launcher), pid_(pid)
+	{
+	}
+	Stop(const Stop &) = delete;
+	Stop &operator=(const Stop &) = delete;
+	~Stop()
+	{
+		if (pid_ > 0) {
+			kill(pid_, SIGTERM);
+			launcher_.wait();
+		}
+	}
+	void done()
+	{
+		pid_ = -1;
+	}
+
+private:
+	Child &launcher_;
+	pid_t pid_;
+};
 
 // Reads one line of the launcher's report.
 std::string
@@ -672,7 +710,10 @@ run(const std::string &program, const Run &how)
 	const int streams[3] = {in.fd.get(), output.fd.get(),
 	                        how.sink == Sink::pipe_with_stderr ? output.fd.get()
 	                                                           : err.writer.get()};
-	Child launcher = spawn(program, how, streams, report.writer.get(), child_socket.get());
+	const pid_t launcher_pid =
+	        spawn(program, how, streams, report.writer.get(), child_socket.get());
+	Child launcher(launcher_pid);
+	Stop stop(launcher, launcher_pid);
 	report.writer.reset();
 	child_socket.reset();
 	// Files and filled pipes stay open here, to tell afterwards where the
@@ -714,6 +755,7 @@ run(const std::string &program, const Run &how)
 	if (sscanf(report_line(report.reader.get()).c_str(), "%d %ld %lld %lld", &status,
 	           &outcome.max_rss_kib, &wall_ns, &outcome.write_calls) != 4)
 		throw std::runtime_error("the launcher's report is garbled");
+	stop.done();
 	const int launcher_status = launcher.wait();
 	check_call(launcher_status != -1, "waitpid");
 	if (launcher_status != 0)
