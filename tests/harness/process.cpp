@@ -570,12 +570,55 @@ discard(int fd, std::size_t n)
 		throw std::runtime_error("more than the filler came out of the pipe");
 }
 
-// Types the replies at a terminal's master side, each once its prompt is
-// in the output after where the last one was found.
+// Text as a C string literal shows it, so that line ends and carriage
+// returns can be told apart in a message.
+std::string
+quoted(std::string_view text)
+{
+	std::string q = "\"";
+	for (const char c : text)
+		if (c == '\n')
+			q += "\\n";
+		else if (c == '\r')
+			q += "\\r";
+		else if (c == '"' || c == '\\')
+			q += "\\"s + c;
+		else if (static_cast<unsigned char>(c) < ' ' || c == '\x7f') {
+			char hex[8];
+			snprintf(hex, sizeof hex, "\\x%02x", static_cast<unsigned char>(c));
+			q += hex;
+		} else
+			q += c;
+	return q + "\"";
+}
+
+// What a terminal in the modes it starts in shows of keys typed at it, or
+// none where they hold a key whose echo is not known here.
+std::optional<std::string>
+echo_of(std::string_view keys)
+{
+	std::string shown;
+	for (const char c : keys)
+		if (c == '\n')
+			shown += "\r\n";
+		else if (c >= ' ' && c <= '~')
+			shown += c;
+		else if (c != '\x04') // end of file, which the terminal does not show
+			return std::nullopt;
+	return shown;
+}
+
+// Types the replies at a terminal's master side, each once its prompt has
+// come out after the echo of the keys before.  The prompt is all that comes
+// there, so that output which is not the start of it is known at once to be
+// wrong, however slow the machine.  After keys whose echo is not known, the
+// prompt is looked for anywhere, and only the patience tells.
 class Typist {
 public:
-	Typist(const std::vector<Reply> &replies, int keyboard)
-	    : replies_(replies), keyboard_(keyboard)
+	Typist(const std::vector<Reply> &replies, int keyboard, bool echoed,
+	       std::string_view typed_ahead)
+	    : replies_(replies), keyboard_(keyboard), echoed_(echoed),
+	      echo_(echoed ? echo_of(typed_ahead) : "")
 	{
 	}
 
@@ -587,15 +630,22 @@ public:
 	{
 		return replies_[next_].prompt;
 	}
+	// Where the output since the last reply, past its echo, can no longer
+	// become the prompt awaited: what came instead, or none.
+	const std::optional<std::string> &wrong() const
+	{
+		return wrong_;
+	}
 
 	void answer(const std::string &output)
 	{
-		while (!done()) {
-			const std::size_t at = output.find(awaited(), seen_);
+		while (!done() && !wrong_) {
+			const std::size_t at = prompt_at(output);
 			if (at == std::string::npos)
 				return;
 			seen_ = at + awaited().size();
 			const std::string &keys = replies_[next_++].keys;
+			echo_ = echoed_ ? echo_of(keys) : "";
 			check_call(write(keyboard_, keys.data(), keys.size()) ==
 			                   static_cast<ssize_t>(keys.size()),
 			           "write to the terminal");
@@ -603,10 +653,31 @@ public:
 	}
 
 private:
+	// Where the prompt awaited starts in output, or npos.
+	std::size_t prompt_at(const std::string &output)
+	{
+		const std::string_view rest = std::string_view(output).substr(seen_);
+		if (!echo_ || rest.substr(0, echo_->size()) !=
+		                      std::string_view(*echo_).substr(0, rest.size()))
+			return output.find(awaited(), seen_);
+		if (rest.size() < echo_->size())
+			return std::string::npos;
+		const std::string_view shown = rest.substr(echo_->size());
+		const std::string_view prompt = awaited();
+		if (shown.substr(0, prompt.size()) == prompt)
+			return seen_ + echo_->size();
+		if (prompt.substr(0, shown.size()) != shown)
+			wrong_ = std::string(shown);
+		return std::string::npos;
+	}
+
 	const std::vector<Reply> &replies_;
 	int keyboard_;
+	bool echoed_;
+	std::optional<std::string> echo_; // of the keys last typed
 	std::size_t next_ = 0;
 	std::size_t seen_ = 0;
+	std::optional<std::string> wrong_;
 };
 
 // Feeds the child its input, types its replies, answers the calls the
@@ -634,9 +705,9 @@ exchange(pid_t pid, Feed &feed, Fd &writer, Typist &typist, Fd &out, Fd &err, In
 			kill(pid, SIGKILL);
 			if (!typist.done())
 				throw std::runtime_error(
-				        "no prompt \"" + typist.awaited() + "\" came within " +
+				        "no prompt " + quoted(typist.awaited()) + " came within " +
 				        std::to_string(prompt_patience_ms / 1000) +
-				        " seconds; the output was \"" + outcome.out + "\"");
+				        " seconds; the output was " + quoted(outcome.out));
 			throw std::runtime_error("the program made no progress for a minute");
 		}
 		if (fds[0].revents != 0) {
@@ -652,6 +723,13 @@ exchange(pid_t pid, Feed &feed, Fd &writer, Typist &typist, Fd &out, Fd &err, In
 		if (fds[1].revents != 0 && !drain(out.get(), outcome.out))
 			out.reset();
 		typist.answer(outcome.out);
+		if (typist.wrong()) {
+			kill(pid, SIGKILL);
+			std::string message = "the output cannot become the prompt awaited\n";
+			message += "  awaited: " + quoted(typist.awaited()) + "\n";
+			message += "  written: " + quoted(*typist.wrong());
+			throw std::runtime_error(message);
+		}
 		if (fds[2].revents != 0 && !drain(err.get(), outcome.err))
 			err.reset();
 		// Once no process is left under the filter, it only hangs up.
@@ -745,7 +823,14 @@ run(const std::string &program, const Run &how)
 		(how.sink == Sink::terminal ? out : in.master).reset();
 	}
 	Feed feed(how.input);
-	Typist typist(how.replies, how.sink == Sink::terminal ? out.get() : in.master.get());
+	// Input typed ahead at a terminal as a user has it is echoed too.
+	std::string typed_ahead;
+	if (!how.replies.empty())
+		for (const Piece &p : how.input)
+			for (std::size_t i = 0; i < p.repeat; ++i)
+				typed_ahead += p.bytes;
+	const bool echoed = how.sink == Sink::terminal;
+	Typist typist(how.replies, echoed ? out.get() : in.master.get(), echoed, typed_ahead);
 	exchange(pid, feed, in.writer, typist, out, err.reader, injector ? &*injector : nullptr,
 	         outcome);
 	in.writer.reset();
