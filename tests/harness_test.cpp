@@ -220,7 +220,7 @@ struct Sleeper {
 // A test that ctest kills at its timeout gets SIGKILL, which it cannot
 // catch: what it started through the harness, down to the program's own
 // children, must die with it rather than run on with no one waiting.
-TEST(Measure, LeavesNothingRunningWhenTheTestIsKilled)
+TEST(Measure, EndsAllWhenTheTestIsKilled)
 {
 	if (const std::string lacking = lacking_pseudo_terminals(); !lacking.empty())
 		GTEST_SKIP() << lacking;
@@ -252,7 +252,7 @@ TEST(Measure, LeavesNothingRunningWhenTheTestIsKilled)
 
 // Where a run fails, as on output that is not the prompt awaited, all the
 // program started ends with it too.
-TEST(Measure, LeavesNothingRunningWhenARunFails)
+TEST(Measure, EndsAllWhenARunFails)
 {
 	if (const std::string lacking = lacking_pseudo_terminals(); !lacking.empty())
 		GTEST_SKIP() << lacking;
