@@ -169,10 +169,9 @@ ended(pid_t pid)
 	return close_paren == std::string::npos || stat.compare(close_paren + 2, 1, "Z") == 0;
 }
 
-// A program that starts a child that sleeps, with its output closed where
-// no broken pipe would end it, and writes both their IDs to a file; then
-// writes what it is given and waits for its terminal, where a run awaits
-// "the prompt".
+// The IDs of a sleeper and its child, written to a file of their own:
+// sleeper.cpp.  The sleeper writes what it is given to a terminal, where a
+// run awaits "the prompt".
 struct Sleeper {
 	std::string pids = temp_folder() + "/pids-XXXXXX";
 	Fd file{mkostemp(pids.data(), O_CLOEXEC)};
@@ -198,8 +197,7 @@ struct Sleeper {
 	{
 		return {.source = Source::terminal,
 		        .sink = Sink::terminal,
-		        .args = {"-c", "sleep 60 >/dev/null 2>&1 </dev/null & echo $$ $! >" + pids +
-		                               "; printf " + written + "; read -r line"},
+		        .args = {pids, written},
 		        .replies = {{"the prompt", "\n"}}};
 	}
 
@@ -232,7 +230,7 @@ TEST(Measure, EndsAllWhenTheTestIsKilled)
 	if (test == 0) {
 		// The test killed part-way: it never gets past run.
 		try {
-			run("/bin/sh", how);
+			run(SLEEPER_PATH, how);
 		} catch (...) {
 		}
 		_exit(0);
@@ -257,7 +255,7 @@ TEST(Measure, EndsAllWhenARunFails)
 	if (const std::string lacking = lacking_pseudo_terminals(); !lacking.empty())
 		GTEST_SKIP() << lacking;
 	Sleeper sleeper;
-	EXPECT_THROW(run("/bin/sh", sleeper.how("other")), std::runtime_error);
+	EXPECT_THROW(run(SLEEPER_PATH, sleeper.how("other")), std::runtime_error);
 	EXPECT_TRUE(sleeper.started_and_ended())
 	        << "of the program " << sleeper.program << " and its child " << sleeper.child
 	        << ", one ran on after the run failed";

@@ -18,8 +18,11 @@
 // test goes, asked for with a parent-death signal.  The launcher is a
 // subreaper, so that whatever below it loses its parent is handed to it
 // rather than to init: on SIGTERM it kills its children, and then the
-// orphans that come to it, until none is left.  A process group would not
-// do: a nested ctest or shell may make groups of its own.
+// orphans that come to it, until none is left.  A process group alone
+// would not do: a nested ctest or shell may make groups of its own.  Where
+// the launcher cannot be a subreaper (qemu-user before version 8 refuses
+// the call), the program is put in a group of its own, which is killed as
+// one.
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -64,8 +67,10 @@ kill_children()
 	return true;
 }
 
-// The program, once started; volatile, for the handler below.
+// The program, once started, and whether it leads a process group of its
+// own; volatile, for the handler below.
 volatile pid_t program = -1;
+volatile bool own_group = false;
 
 // Kills all below this process.  Each child reaped has handed its own
 // children to this one before it could be reaped, so the list read next
@@ -74,6 +79,8 @@ volatile pid_t program = -1;
 [[noreturn]] void
 end_all(int sig)
 {
+	if (program > 0 && own_group)
+		kill(-program, SIGKILL);
 	if (program > 0)
 		ptrace(PTRACE_DETACH, program, nullptr, 0);
 	while (kill_children()) {
@@ -188,7 +195,7 @@ main(int argc, char *argv[])
 	sigfillset(&ending_all.sa_mask);
 	struct sigaction inherited = {};
 	sigaction(SIGTERM, &ending_all, &inherited);
-	prctl(PR_SET_CHILD_SUBREAPER, 1);
+	own_group = prctl(PR_SET_CHILD_SUBREAPER, 1) != 0;
 	prctl(PR_SET_PDEATHSIG, SIGTERM);
 	if (getppid() != parent)
 		return 1;
@@ -207,6 +214,8 @@ main(int argc, char *argv[])
 		prctl(PR_SET_PDEATHSIG, SIGKILL);
 		if (getppid() != self)
 			_exit(127);
+		if (own_group)
+			setpgid(0, 0);
 		signal(SIGTERM, inherited.sa_handler);
 #ifndef UNTRACED
 		// Stops until the launcher has asked for the exit stop.
@@ -225,6 +234,10 @@ main(int argc, char *argv[])
 		execv(argv[1], argv + 1);
 		_exit(127);
 	}
+	// Set here too, so that the group is there before the handler can
+	// kill it, whichever of the two runs first.
+	if (own_group)
+		setpgid(pid, pid);
 	program = pid;
 	dprintf(report_fd, "%d\n", pid);
 
