@@ -34,7 +34,9 @@ enum class Source {
 	terminal,
 };
 
-// What a user types at a terminal once the prompt has come out.
+// What a user types at a terminal once the prompt has come out.  The
+// prompt is all the program writes after the echo of the keys before, so
+// that any other output fails the run at once.
 struct Reply {
 	std::string prompt;
 	std::string keys;
