@@ -1,15 +1,18 @@
 // SPDX-FileCopyrightText: 2026 The sum3 and minus7 authors
 // SPDX-License-Identifier: MIT
-// The binaries keep the protections they are built with, in every
-// configuration, and printf is fortified wherever the flags ask for it.
-// Each check names what a change has lost.
+// The binaries are built for the architecture asked for and keep the
+// protections they are built with, in every configuration, and printf is
+// fortified wherever the flags ask for it.  Each check names what a change
+// has lost.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <elf.h>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "elf_facts.h"
@@ -38,6 +41,61 @@ libraries_expected(const ElfFacts &elf)
 		expected.push_back(elf.interpreter.substr(elf.interpreter.rfind('/') + 1));
 	std::sort(expected.begin(), expected.end());
 	return expected;
+}
+
+// What a program built for each of Debian's architectures says in its ELF
+// header: class, byte order, machine, the ABI's flags (soft or hard float,
+// the PowerPC ELF ABI, RISC-V's double-float lp64d, MIPS's n64 PIC) and the
+// dynamic loader that Debian's port names.  A build made with a
+// neighbour's compiler, armel's by armhf's, differs here.
+struct Target {
+	std::string_view arch;
+	bool elf64;
+	bool big_endian;
+	uint16_t machine;
+	uint32_t flags;
+	std::string_view loader;
+};
+
+constexpr Target targets[] = {
+        {"arm64", true, false, EM_AARCH64, 0x0, "/lib/ld-linux-aarch64.so.1"},
+        {"armel", false, false, EM_ARM, 0x5000200, "/lib/ld-linux.so.3"},
+        {"armhf", false, false, EM_ARM, 0x5000400, "/lib/ld-linux-armhf.so.3"},
+        {"i386", false, false, EM_386, 0x0, "/lib/ld-linux.so.2"},
+        {"mips64el", true, false, EM_MIPS, 0x80000007, "/lib64/ld.so.1"},
+        {"ppc64el", true, false, EM_PPC64, 0x2, "/lib64/ld64.so.2"},
+        {"riscv64", true, false, EM_RISCV, 0x5, "/lib/ld-linux-riscv64-lp64d.so.1"},
+        {"s390x", true, true, EM_S390, 0x0, "/lib/ld64.so.1"},
+};
+
+// A cross build's programs are held to its Debian architecture's row; a
+// build for this machine's to the facts of the tests' own binary, which
+// the same compiler made for it.
+TEST(Hardening, AreBuiltForTheArchitecture)
+{
+#ifdef DEBIAN_ARCH
+	const std::string_view arch = DEBIAN_ARCH;
+	const Target *wanted = std::find_if(std::begin(targets), std::end(targets),
+	                                    [&](const Target &t) { return t.arch == arch; });
+	ASSERT_NE(wanted, std::end(targets))
+	        << "no ELF facts known for the architecture \"" << arch << "\"";
+	const Target target = *wanted;
+#else
+	const ElfFacts self = read_elf("/proc/self/exe");
+	const Target target = {"this machine's", self.elf64,        self.big_endian,
+	                       self.machine,     self.header_flags, self.interpreter};
+#endif
+	for (const std::string &binary : binaries) {
+		SCOPED_TRACE(binary);
+		const ElfFacts elf = read_elf(binary);
+		EXPECT_EQ(elf.elf64, target.elf64) << "not of " << target.arch << " ELF class";
+		EXPECT_EQ(elf.big_endian, target.big_endian)
+		        << "not in " << target.arch << " byte order";
+		EXPECT_EQ(elf.machine, target.machine) << "not for " << target.arch << " machine";
+		EXPECT_EQ(elf.header_flags, target.flags) << "not of " << target.arch << " ABI";
+		EXPECT_EQ(elf.interpreter, target.loader)
+		        << "not " << target.arch << " dynamic loader";
+	}
 }
 
 TEST(Hardening, LoadOnlyLibcAndAreProtected)

@@ -1,12 +1,20 @@
 # SPDX-FileCopyrightText: 2026 The sum3 and minus7 authors
 # SPDX-License-Identifier: MIT
 # cmake -DCTEST=<ctest> -DBUILD=<folder> -DBINARIES=<binary>[|<binary>...]
-#       -DOTHERS=<name>[|<name>...] -P discovered.cmake
+#       [-DOTHERS=<name>[|<name>...]] [-DEMULATOR=<word>[|<word>...]]
+#       [-DSELECT=<ctest argument>[;<argument>...] -DLEFT_OUT=<name>[|<name>...]]
+#       -P discovered.cmake
 #
 # Fails unless ctest runs every test that the GoogleTest binaries hold, each
 # once, and nothing else but the OTHERS; and unless exactly the Slow* ones
 # are labelled slow, which `ctest -LE slow` leaves out.  A filter that drops
-# a test, or a label put on the wrong one, would otherwise go unseen.
+# a test, or a label put on the wrong one, would otherwise go unseen.  The
+# binaries are listed through the EMULATOR where one is given.
+#
+# With SELECT, ctest's arguments that choose the tests to run, as the
+# cross check runs them, that choice must be every test the binaries hold
+# but the Slow* ones and those LEFT_OUT, named whole: a pattern that
+# leaves out more fails.
 
 # A parameterised test's name ends in a comment giving its parameter.
 function(without_comment name out)
@@ -16,8 +24,10 @@ endfunction()
 
 string(REPLACE "|" ";" BINARIES "${BINARIES}")
 string(REPLACE "|" ";" expected "${OTHERS}")
+string(REPLACE "|" ";" EMULATOR "${EMULATOR}")
+string(REPLACE "|" ";" LEFT_OUT "${LEFT_OUT}")
 foreach(binary IN LISTS BINARIES)
-	execute_process(COMMAND "${binary}" --gtest_list_tests
+	execute_process(COMMAND ${EMULATOR} "${binary}" --gtest_list_tests
 		RESULT_VARIABLE failed OUTPUT_VARIABLE listing)
 	if(failed)
 		message(FATAL_ERROR "${binary} --gtest_list_tests failed: ${failed}")
@@ -28,12 +38,17 @@ foreach(binary IN LISTS BINARIES)
 			set(suite "${CMAKE_MATCH_1}")
 		elseif(line MATCHES "^  ([^ ].*)$")
 			without_comment("${CMAKE_MATCH_1}" test)
-			list(APPEND expected "${suite}${test}")
+			set(test "${suite}${test}")
+			list(FIND LEFT_OUT "${test}" left_out)
+			if(DEFINED SELECT AND (test MATCHES "\\.Slow" OR left_out GREATER -1))
+				continue()
+			endif()
+			list(APPEND expected "${test}")
 		endif()
 	endforeach()
 endforeach()
 
-execute_process(COMMAND "${CTEST}" --test-dir "${BUILD}" --show-only=json-v1
+execute_process(COMMAND "${CTEST}" --test-dir "${BUILD}" --show-only=json-v1 ${SELECT}
 	RESULT_VARIABLE failed OUTPUT_VARIABLE json)
 if(failed)
 	message(FATAL_ERROR "ctest --show-only failed: ${failed}")
@@ -41,6 +56,9 @@ endif()
 set(run "")
 set(mislabelled "")
 string(JSON count LENGTH "${json}" tests)
+if(count EQUAL 0)
+	message(FATAL_ERROR "ctest ${SELECT} selects no test in ${BUILD}")
+endif()
 math(EXPR last "${count} - 1")
 foreach(i RANGE ${last})
 	string(JSON name GET "${json}" tests ${i} name)

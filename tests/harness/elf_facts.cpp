@@ -159,6 +159,7 @@ read_class(const Image &image, const std::string &path, ElfFacts &facts)
 {
 	const auto header = image.at<typename Class::Ehdr>(0);
 	facts.machine = image.host(header.e_machine);
+	facts.header_flags = image.host(header.e_flags);
 	facts.shared_object_type = image.host(header.e_type) == ET_DYN;
 	read_segments<Class>(image, header, facts);
 	read_dynamic<Class>(image, header, path, facts);

@@ -14,6 +14,7 @@ struct ElfFacts {
 	bool elf64 = false;
 	bool big_endian = false;
 	uint16_t machine = 0;            // e_machine
+	uint32_t header_flags = 0;       // e_flags, the ABI's
 	bool shared_object_type = false; // ET_DYN: position-independent
 	std::string interpreter;         // PT_INTERP, the dynamic loader
 	std::vector<std::string> needed; // DT_NEEDED

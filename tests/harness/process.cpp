@@ -534,6 +534,21 @@ started_as(pid_t pid, const std::vector<std::string> &words)
 	return cmdline.compare(0, expected.size(), expected) == 0;
 }
 
+// Whether the process sleeps in a read, of a pipe (pipe_read) or of a
+// terminal (wait_woken), as the kernel's wait channel names it: under an
+// emulator it also sleeps before the program it runs has written or read
+// anything, in a futex while qemu-user starts its threads.
+bool
+sleeps_in_read(pid_t pid)
+{
+	const std::string path = "/proc/" + std::to_string(pid) + "/wchan";
+	const Fd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+	std::string wchan;
+	while (fd && drain(fd.get(), wchan))
+		;
+	return wchan.find("read") != std::string::npos || wchan == "wait_woken";
+}
+
 // Waits until the program, past its exec, sleeps: here, waits for input.
 // The launcher's child is told from it by its command line, as under an
 // emulator both are the emulator's process.
@@ -551,7 +566,8 @@ wait_until_waiting(pid_t pid, const std::string &program)
 		// "pid (comm) state ..."; comm may hold spaces and parentheses.
 		const std::string_view line(buf, static_cast<std::size_t>(n));
 		const std::size_t close_paren = line.rfind(')');
-		if (line.substr(close_paren + 2, 1) == "S" && started_as(pid, words))
+		if (line.substr(close_paren + 2, 1) == "S" && started_as(pid, words) &&
+		    sleeps_in_read(pid))
 			return;
 		const timespec millisecond = {0, 1'000'000};
 		nanosleep(&millisecond, nullptr);
