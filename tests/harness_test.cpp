@@ -164,7 +164,17 @@ bytes_of(const std::string &path)
 bool
 ended(pid_t pid)
 {
-	const std::string stat = bytes_of("/proc/" + std::to_string(pid) + "/stat");
+	// Read with read(2), not a stream: a process that goes between the
+	// open and the read fails the read with ESRCH, which a stream throws.
+	const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+	const Fd file{open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+	if (!file)
+		return true;
+	char bytes[512];
+	const ssize_t n = read(file.get(), bytes, sizeof bytes);
+	if (n <= 0)
+		return true;
+	const std::string stat(bytes, static_cast<std::size_t>(n));
 	const std::size_t close_paren = stat.rfind(')');
 	return close_paren == std::string::npos || stat.compare(close_paren + 2, 1, "Z") == 0;
 }
