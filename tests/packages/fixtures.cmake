@@ -6,7 +6,8 @@
 #
 # Every package test runs with the home folder that the home fixture makes
 # and checks, and without the XDG folders that would take a tool's files
-# elsewhere.
+# elsewhere; and after the dates fixture has brought the build's dated
+# files to the last commit's date.
 #
 # The rows that compare bytes need the reference build that
 # SameBytesReference.Build makes, so ctest makes it first, even for a row
@@ -15,7 +16,7 @@
 set(setups 0)
 set(rows 0)
 foreach(test IN LISTS package_tests_TESTS package_tests_SLOW_TESTS)
-	set(fixtures home)
+	set(fixtures home dates)
 	if(test MATCHES "^SameBytesReference[.]")
 		set_tests_properties(${test} PROPERTIES FIXTURES_SETUP reference)
 		math(EXPR setups "${setups} + 1")

@@ -427,6 +427,7 @@ TEST(SourceRelease, IsTheCommitAndNeedsNoGit)
 {
 	if (!in_a_clone())
 		GTEST_SKIP() << no_clone;
+	const BuildsTheLastCommit last_commit;
 	const TempDir out;
 	tool(CPACK_PATH, {"--config", BUILD_DIR "/CPackSourceConfig.cmake", "-B", out.path()});
 	const fs::path tarball = out.path() / "sum3-minus7-" PROJECT_VERSION ".tar.gz";
@@ -457,6 +458,7 @@ TEST(SourceRelease, IsTheCommitAndNeedsNoGit)
 
 // A clone of the sources' last commit, configured for the release alone.
 struct Clone {
+	BuildsTheLastCommit last_commit;
 	TempDir dir;
 	fs::path source = dir.path() / "source";
 	fs::path build = dir.path() / "build";
@@ -481,10 +483,12 @@ TEST(SourceRelease, WarnsOfUncommittedChanges)
 	EXPECT_NE((o.out + o.err).find("The source release holds the last commit"),
 	          std::string::npos)
 	        << o.out << o.err;
-	EXPECT_EQ(shell("tar -xzOf sum3-minus7-" PROJECT_VERSION
-	                ".tar.gz sum3-minus7-" PROJECT_VERSION "/README.md",
-	                clone.build),
-	          committed);
+	const std::string tarball = "sum3-minus7-" PROJECT_VERSION ".tar.gz";
+	ASSERT_TRUE(fs::is_regular_file(clone.build / tarball)) << "no " << tarball;
+	const std::string packed = shell(
+	        "tar -xzOf " + tarball + " sum3-minus7-" PROJECT_VERSION "/README.md", clone.build);
+	EXPECT_TRUE(packed == committed) << "the release's README is not the last commit's: "
+	                                 << first_difference(packed, committed);
 }
 
 // The README's way to make the .deb alone, in a build tree made before the
