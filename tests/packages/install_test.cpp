@@ -652,10 +652,9 @@ TEST_P(DistroFlags, AreKept)
 		        << command;
 	}
 
-	// The programs, the launcher that runs them, and the binary that holds
-	// the hardening tests, which builds the harness too.
-	const std::vector<std::string> build_them = {"--build", build,     "--target", "sum3",
-	                                             "minus7",  "measure", "tests"};
+	// The programs, the launcher that runs them, and the hardening tests.
+	const std::vector<std::string> build_them = {"--build", build,     "--target",       "sum3",
+	                                             "minus7",  "measure", "hardening_tests"};
 	const Outcome built = run(CMAKE_PATH, {.args = build_them});
 	EXPECT_EQ(built.exit_code, 0) << built.out;
 	EXPECT_EQ(built.out.find("warning"), std::string::npos) << built.out;
@@ -672,7 +671,7 @@ TEST_P(DistroFlags, AreKept)
 	// where it is not, naming the flags.  ctest takes a test whose output
 	// holds GoogleTest's skip mark for skipped, so the inner run's marks are
 	// not shown as they are.
-	std::string hardening = tool(build / "tests/tests", {"--gtest_filter=Hardening.*"});
+	std::string hardening = tool(build / "tests/hardening_tests", {});
 	for (std::size_t mark = hardening.find("[  SKIPPED ]"); mark != std::string::npos;
 	     mark = hardening.find("[  SKIPPED ]", mark))
 		hardening.replace(mark, 12, "(skipped)");
