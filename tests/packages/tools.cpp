@@ -151,9 +151,9 @@ BuildsTheLastCommit::BuildsTheLastCommit()
 {
 	if (!in_a_clone())
 		return;
+	const std::string safe = "safe.directory=" SOURCE_DIR;
 	const Outcome o =
-	        run(GIT_PATH, {.args = {"-C", SOURCE_DIR, "-c", "safe.directory=" SOURCE_DIR,
-	                                "status", "--porcelain"}});
+	        run(GIT_PATH, {.args = {"-C", SOURCE_DIR, "-c", safe, "status", "--porcelain"}});
 	if (o.exit_code == 0 && !o.out.empty())
 		trace_.emplace(__FILE__, __LINE__,
 		               "the work tree has uncommitted changes; these tests build the last "
