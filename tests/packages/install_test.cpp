@@ -662,9 +662,14 @@ TEST_P(DistroFlags, AreKept)
 	                                            "--output-on-failure"};
 	const Outcome tested = run(CTEST_PATH, {.args = test_them});
 	EXPECT_EQ(tested.exit_code, 0) << tested.out;
-	// The two hardening tests and the scratch folder's three.
-	EXPECT_NE(tested.out.find("tests passed, 0 tests failed out of 5\n"), std::string::npos)
-	        << tested.out;
+	// Every hardening test the binary holds, and the scratch folder's three.
+	std::size_t tests = 3;
+	for (const std::string &line :
+	     lines_of(tool(build / "tests/hardening_tests", {"--gtest_list_tests"})))
+		if (line.rfind("  ", 0) == 0)
+			tests++;
+	const std::string all_ran = "tests passed, 0 tests failed out of " + std::to_string(tests);
+	EXPECT_NE(tested.out.find(all_ran + "\n"), std::string::npos) << tested.out;
 
 	// The hardening tests judge the build by its flags, not its type's name:
 	// both run where it is fortified, and the fortify test alone skips
