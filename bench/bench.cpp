@@ -105,6 +105,23 @@ run_checked(const std::string &program, const Run &how)
 	return o;
 }
 
+// The baselines are measured as stand-ins for ours, so they must write what
+// ours writes, byte for byte, texts included.
+void
+check_baselines_write_ours()
+{
+	for (const Contenders &c : programs()) {
+		const std::string ours = run_checked(c.ours, {.input = {{c.reply}}}).out;
+		for (const std::string &baseline : {c.scanf, c.iostream}) {
+			const std::string theirs =
+			        run_checked(baseline, {.input = {{c.reply}}}).out;
+			if (theirs != ours)
+				fail(baseline + " writes \"" + theirs + "\" where " + c.ours +
+				     " writes \"" + ours + "\"");
+		}
+	}
+}
+
 // Instructions executed by one run, start-up and exit included, as
 // callgrind counts them: the same on a busy machine as on an idle one.  The
 // environment is emptied, since the C library's start-up walks every
@@ -150,17 +167,22 @@ print(const Row &r)
 struct Targets {
 	double worst_instruction_ratio = 0;
 	double white_space_instruction_ratio = 0;
+	double white_space_instructions_per_byte = 0;
 	double digits_instruction_ratio = 0;
 	std::vector<std::string> rss;
 	std::vector<std::string> white_space_times;
 };
 
-// The instructions of sum3 on 8 MiB of filler from a file, then rest; returns
-// ours/scanf.
-double
+struct LongRun {
+	double ours_per_scanf, ours_per_byte;
+};
+
+// The instructions of sum3 on 8 MiB of filler from a file, then rest.
+LongRun
 long_run_instructions(const std::string &name, const std::string &filler, const std::string &rest)
 {
 	const Contenders c = programs()[0];
+	const std::size_t bytes = (std::size_t{8} << 20) + rest.size();
 	const std::vector<Piece> input = {{filler, std::size_t{8} << 20}, {rest}};
 	const double ours = instructions(c.ours, input, Source::file);
 	const double scanf = instructions(c.scanf, input, Source::file);
@@ -168,7 +190,7 @@ long_run_instructions(const std::string &name, const std::string &filler, const 
 	print({"instructions", c.name, "8 MiB of " + name + ", file", number(ours, 0),
 	       number(scanf, 0), number(ours / scanf, 3), number(iostream, 0),
 	       number(ours / iostream, 3), ""});
-	return ours / scanf;
+	return {ours / scanf, ours / static_cast<double>(bytes)};
 }
 
 // Instructions and write calls of one run of each program: both are the
@@ -199,8 +221,11 @@ count_rows(Targets &targets)
 
 	// The work of skipping white space and of taking digits, apart from
 	// how fast the bytes come.
-	targets.white_space_instruction_ratio = long_run_instructions("white space", " ", "4 5 6");
-	targets.digits_instruction_ratio = long_run_instructions("digits", "9", " 5 6");
+	const LongRun white_space = long_run_instructions("white space", " ", "4 5 6");
+	targets.white_space_instruction_ratio = white_space.ours_per_scanf;
+	targets.white_space_instructions_per_byte = white_space.ours_per_byte;
+	targets.digits_instruction_ratio =
+	        long_run_instructions("digits", "9", " 5 6").ours_per_scanf;
 }
 
 // Each contender's wall times and peak RSS over rounds of runs taken in
@@ -333,12 +358,19 @@ joined(const std::vector<std::string> &parts)
 
 } // namespace
 
+// Instructions a byte of a long white-space run, start-up included, that
+// the glibc build must stay within: taking runs from the buffer it measured
+// 6.05 on Debian 12 and 13 alike; every byte through getc_unlocked costs
+// more than twice that.  The margin is for other compilers' code.
+constexpr double white_space_budget = 8.0;
+
 int
 main()
 {
 	const char *quick = getenv("BENCH_QUICK");
 	const bool is_quick = quick != nullptr && std::string(quick) == "1";
 
+	check_baselines_write_ours();
 	Targets targets;
 	print_header();
 	count_rows(targets);
@@ -362,5 +394,15 @@ main()
 	       "MiB)\n",
 	       targets.digits_instruction_ratio <= 0.23 ? "met" : "missed",
 	       targets.digits_instruction_ratio);
+	printf("- on white space, at most %.2f instructions a byte: %s (%.3f on 8 MiB)\n",
+	       white_space_budget,
+	       targets.white_space_instructions_per_byte <= white_space_budget ? "met" : "missed",
+	       targets.white_space_instructions_per_byte);
+	// A count is the same from run to run, so a missed budget is the code's.
+	if (targets.white_space_instructions_per_byte > white_space_budget)
+		fail("a long white-space run took " +
+		     number(targets.white_space_instructions_per_byte, 3) +
+		     " instructions a byte, beyond the budget of " + number(white_space_budget, 2) +
+		     ": is it still taken from the stdio buffer in runs?");
 	return 0;
 }

@@ -47,8 +47,10 @@ constexpr std::array<bool, 256> is_c_space_byte = c_space_table();
 // calls would have done, and getc_unlocked itself is left to refill, to
 // leave the backup area and to see the end of input.  uClibc also defines
 // __GLIBC__, with a FILE of its own.  Elsewhere no byte is seen, and every
-// byte comes through getc_unlocked.
-#if defined(__GLIBC__) && !defined(__UCLIBC__) && defined(_IO_EOF_SEEN)
+// byte comes through getc_unlocked; READ_INT_PORTABLE, the build's switch,
+// takes that path on glibc too, so that it is tested.
+#if defined(__GLIBC__) && !defined(__UCLIBC__) && defined(_IO_EOF_SEEN) &&                         \
+        !defined(READ_INT_PORTABLE)
 constexpr bool read_int_reads_in_bulk = true;
 
 inline char *
@@ -117,8 +119,12 @@ skip_white_space(FILE *in)
 {
 	int c;
 	do {
+		// Where no byte is seen, both ends are null, and cppcheck reads
+		// next < null as next < 0; the loop runs no time.  next != end
+		// would do, but costs a store at every refill of the buffer.
 		char *next = buffered_begin(in);
-		char *const end = buffered_end(in);
+		const char *const end = buffered_end(in);
+		// cppcheck-suppress pointerLessThanZero
 		while (next < end && is_c_space_byte[byte_at(next)])
 			++next;
 		consume_buffered_to(in, next);
@@ -150,7 +156,8 @@ take_digits(FILE *in, int c)
 	while (is_digit(c)) {
 		magnitude = add_digit(magnitude, c);
 		char *next = buffered_begin(in);
-		char *const end = buffered_end(in);
+		const char *const end = buffered_end(in);
+		// cppcheck-suppress pointerLessThanZero ; as in skip_white_space
 		for (; next < end && is_digit(byte_at(next)); ++next)
 			magnitude = add_digit(magnitude, byte_at(next));
 		consume_buffered_to(in, next);

@@ -51,13 +51,22 @@ prompted_read(const char *prompt, StreamErrors &errors)
 	return value;
 }
 
-// Standard output is closed, as some errors show only at close(2), and the
-// report goes out after it, last.  Standard input stays open: at exit the C
-// library gives a seekable input back what it read ahead, so the next
-// reader of a file starts right after the last value.
+// Standard input gives back what it read ahead, and standard output is
+// closed, as some errors show only at close(2); the report goes out after
+// both, last.  Standard input stays open.
 inline int
 close_streams(const char *progname, StreamErrors errors)
 {
+	// The next reader of a file starts right after the last value: glibc
+	// gives the read-ahead back at exit only to a buffered stream, and a
+	// failure there is never seen.  It seeks back here, before stdout's
+	// end tells a waiting reader to go on, and takes ESPIPE, a pipe's or a
+	// terminal's, for no failure: their read-ahead is gone.  POSIX
+	// defines fflush of a seekable input, which ISO C leaves undefined.
+	// cppcheck-suppress fflushOnInputStream
+	const bool give_back_failed = fflush(stdin) == EOF;
+	keep_reason(errors.read_errno, give_back_failed);
+
 	// The flush goes first on its own, so that a failed last write keeps
 	// its reason: by fclose's return, errno is the close's.
 	wrote(fflush(stdout), errors);
@@ -70,7 +79,7 @@ close_streams(const char *progname, StreamErrors errors)
 	if (failed_before || close_failed) {
 		failed = "write error";
 		reason = errors.write_errno;
-	} else if (ferror_unlocked(stdin) != 0) {
+	} else if (ferror_unlocked(stdin) != 0 || give_back_failed) {
 		failed = "read error";
 		reason = errors.read_errno;
 	} else {

@@ -7,8 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
+// main's parameters are the language's to declare, not cppcheck's to make const.
 int
-main(int argc, char *argv[])
+main(int argc, char *argv[]) // cppcheck-suppress constParameter
 {
 	if (argc != 2) {
 		fputs("usage: allocate mebibytes\n", stderr);

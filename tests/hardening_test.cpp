@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <elf.h>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "elf_facts.h"
+#include "read_int.h"
 
 namespace {
 
@@ -62,6 +65,48 @@ TEST(Hardening, LoadOnlyLibcAndAreProtected)
 		EXPECT_TRUE(elf.relro_segment) << "no RELRO segment (-z relro)";
 		EXPECT_TRUE(elf.stack_segment) << "no GNU_STACK segment";
 		EXPECT_FALSE(elf.stack_executable) << "an executable stack (-z noexecstack)";
+	}
+}
+
+// The symbols the loader may bind at start-up: each costs every run, which
+// is why the read routine and close_streams spare ungetc, ferror and
+// strerror.  printf is any of its fortified forms or none; where glibc's
+// headers give no inline functions (an unoptimised build), getc_unlocked
+// and ferror_unlocked are calls, and the portable read routine calls ungetc.
+std::set<std::string>
+imports_allowed()
+{
+	// The programs' own calls and the streams they name.
+	std::set<std::string> allowed = {"fputs",         "fflush",           "fclose",
+	                                 "__uflow",       "__errno_location", "fprintf",
+	                                 "__fprintf_chk", "__vfprintf_chk"};
+	allowed.insert({"stdin", "stdout", "stderr"});
+	// The start files', the stack protector's and arm's unwinder's.
+	allowed.insert({"__libc_start_main", "__cxa_finalize", "__gmon_start__",
+	                "_ITM_deregisterTMCloneTable", "_ITM_registerTMCloneTable"});
+	allowed.insert({"__stack_chk_fail", "__stack_chk_guard", "abort"});
+#ifndef __USE_EXTERN_INLINES
+	allowed.insert({"getc_unlocked", "ferror_unlocked"});
+#endif
+	if (!read_int_reads_in_bulk)
+		allowed.insert("ungetc");
+	return allowed;
+}
+
+TEST(Hardening, ImportOnlyTheSymbolsTheyMean)
+{
+#if defined(SANITIZED) || defined(COVERAGE_COUNTS)
+	GTEST_SKIP() << "the sanitizers' and the coverage counters' run-time call the C "
+	                "library for themselves";
+#endif
+	const std::set<std::string> allowed = imports_allowed();
+	for (const std::string &binary : binaries) {
+		SCOPED_TRACE(binary);
+		const ElfFacts elf = read_elf(binary);
+		EXPECT_FALSE(elf.imported_symbols.empty()) << "no imported symbol read";
+		for (const std::string &name : elf.imported_symbols)
+			EXPECT_TRUE(allowed.contains(name))
+			        << "imports " << name << ", one more symbol to bind at start-up";
 	}
 }
 

@@ -9,10 +9,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <elf.h>
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
@@ -157,6 +159,108 @@ bytes_of(const std::string &path)
 	return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Whether pid is gone, or left a zombie that nothing reaps: where the
+// machine's first process does not reap, the dead stay in the table.
+bool
+ended(pid_t pid)
+{
+	const std::string stat = bytes_of("/proc/" + std::to_string(pid) + "/stat");
+	const std::size_t close_paren = stat.rfind(')');
+	return close_paren == std::string::npos || stat.compare(close_paren + 2, 1, "Z") == 0;
+}
+
+// The IDs of a sleeper and its child, written to a file of their own:
+// sleeper.cpp.  The sleeper writes what it is given to a terminal, where a
+// run awaits "the prompt".
+struct Sleeper {
+	std::string pids = temp_folder() + "/pids-XXXXXX";
+	Fd file{mkostemp(pids.data(), O_CLOEXEC)};
+	pid_t program = 0;
+	pid_t child = 0;
+
+	Sleeper()
+	{
+		check_call(bool(file), "mkostemp");
+	}
+	Sleeper(const Sleeper &) = delete;
+	Sleeper &operator=(const Sleeper &) = delete;
+	~Sleeper()
+	{
+		unlink(pids.c_str());
+		// Whatever a failed check left running.
+		for (const pid_t pid : {child, program})
+			if (pid > 0 && !ended(pid))
+				kill(pid, SIGKILL);
+	}
+
+	Run how(const std::string &written) const
+	{
+		return {.source = Source::terminal,
+		        .sink = Sink::terminal,
+		        .args = {pids, written},
+		        .replies = {{"the prompt", "\n"}}};
+	}
+
+	// Whether both came and are gone, within a few seconds.
+	bool started_and_ended()
+	{
+		std::istringstream(bytes_of(pids)) >> program >> child;
+		for (int tries = 0; tries < 10 * 100; ++tries) {
+			if (ended(program) && ended(child))
+				return true;
+			const timespec ten_ms = {0, 10'000'000};
+			nanosleep(&ten_ms, nullptr);
+		}
+		return false;
+	}
+};
+
+// A test that ctest kills at its timeout gets SIGKILL, which it cannot
+// catch: what it started through the harness, down to the program's own
+// children, must die with it rather than run on with no one waiting.
+TEST(Measure, EndsAllWhenTheTestIsKilled)
+{
+	if (const std::string lacking = lacking_pseudo_terminals(); !lacking.empty())
+		GTEST_SKIP() << lacking;
+	Sleeper sleeper;
+	// What it writes can still become the prompt: the run waits on.
+	const ::Run how = sleeper.how("the");
+	const pid_t test = fork();
+	check_call(test >= 0, "fork");
+	if (test == 0) {
+		// The test killed part-way: it never gets past run.
+		try {
+			run(SLEEPER_PATH, how);
+		} catch (...) {
+		}
+		_exit(0);
+	}
+	Child playing(test);
+	for (int tries = 0; tries < 30 * 100 && bytes_of(sleeper.pids).empty(); ++tries) {
+		const timespec ten_ms = {0, 10'000'000};
+		nanosleep(&ten_ms, nullptr);
+	}
+	ASSERT_FALSE(bytes_of(sleeper.pids).empty()) << "the program did not start";
+	kill(test, SIGKILL);
+	playing.wait();
+	EXPECT_TRUE(sleeper.started_and_ended())
+	        << "of the program " << sleeper.program << " and its child " << sleeper.child
+	        << ", one ran on after its test was killed";
+}
+
+// Where a run fails, as on output that is not the prompt awaited, all the
+// program started ends with it too.
+TEST(Measure, EndsAllWhenARunFails)
+{
+	if (const std::string lacking = lacking_pseudo_terminals(); !lacking.empty())
+		GTEST_SKIP() << lacking;
+	Sleeper sleeper;
+	EXPECT_THROW(run(SLEEPER_PATH, sleeper.how("other")), std::runtime_error);
+	EXPECT_TRUE(sleeper.started_and_ended())
+	        << "of the program " << sleeper.program << " and its child " << sleeper.child
+	        << ", one ran on after the run failed";
+}
+
 // Reads bytes as an ELF file, from a file of their own.
 ElfFacts
 read_elf_bytes(const std::string &bytes)
@@ -214,10 +318,10 @@ void
 patch(std::string &bytes, std::size_t offset, uint64_t value, bool elf64)
 {
 	if (elf64) {
-		std::memcpy(bytes.data() + offset, &value, sizeof value);
+		std::memcpy(&bytes[offset], &value, sizeof value);
 	} else {
 		const auto narrow = static_cast<uint32_t>(value);
-		std::memcpy(bytes.data() + offset, &narrow, sizeof narrow);
+		std::memcpy(&bytes[offset], &narrow, sizeof narrow);
 	}
 }
 
@@ -282,7 +386,7 @@ TEST(Scratch, IsTheTestsTemporaryFolder)
 	if (parent != "ctest")
 		GTEST_SKIP() << "run by " << parent << ", not by ctest, which sets TMPDIR";
 	EXPECT_EQ(temp_folder(), SCRATCH_DIR) << "TMPDIR is not the scratch folder";
-	struct stat folder {};
+	struct stat folder{};
 	EXPECT_EQ(stat(SCRATCH_DIR, &folder), 0) << SCRATCH_DIR << ": " << std::strerror(errno);
 	EXPECT_TRUE(S_ISDIR(folder.st_mode));
 }

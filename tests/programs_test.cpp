@@ -206,35 +206,75 @@ edge_cases(std::size_t buffer)
 	return cases;
 }
 
+// How standard input is buffered, by the words that run a program so.
+struct InputBuffering {
+	std::string name;
+	std::vector<std::string> wrapper; // before the program's path
+	bool unbuffered;
+};
+
+std::vector<InputBuffering>
+input_bufferings()
+{
+	std::vector<InputBuffering> bufferings = {{"as the C library buffers it", {}, false}};
+#if !defined(SANITIZED) && defined(STDBUF_PATH) && defined(ENV_PATH)
+	// As in the stream failures' table, neither the sanitizers' build nor
+	// a cross build can run the programs under stdbuf.  stdbuf refuses
+	// -iL, line buffering meaning nothing to a read, but its library takes
+	// the mode from the environment all the same; standard error is
+	// unbuffered already.
+	bufferings.push_back({"unbuffered", {STDBUF_PATH, "-i0"}, true});
+	bufferings.push_back(
+	        {"line-buffered", {ENV_PATH, "_STDBUF_I=L", STDBUF_PATH, "-e0"}, false});
+#endif
+	return bufferings;
+}
+
 // The programs read white space and digits a buffer at a time: a run that
 // crosses the buffer's edge reads as any other, and leaves the stream where
-// the byte-at-a-time reading of scanf leaves it, for whoever reads next.
+// the byte-at-a-time reading of scanf leaves it, for whoever reads next,
+// however standard input is buffered.
 TEST(Programs, ReadRunsAcrossTheBufferEdge)
 {
-	for (const Source source : {Source::file, Source::filled_pipe}) {
-		const std::size_t buffer = stdio_buffer_size(source);
-		const std::string tail = "\nthe rest\n" + std::string(2 * buffer, 'r');
-		for (const EdgeCase &c : edge_cases(buffer))
-			for (const std::string &after : {tail, std::string()}) {
-				const std::string input = c.values + after;
-				SCOPED_TRACE(std::to_string(c.values.size()) +
-				             " bytes of values, " + std::to_string(after.size()) +
-				             " after, " +
-				             ::testing::PrintToString(c.values.substr(0, 8)) +
-				             "... from a " +
-				             (source == Source::file ? "file" : "filled pipe") +
-				             ", buffer " + std::to_string(buffer));
-				const Outcome o = run(sum3, {.input = {{input}}, .source = source});
-				EXPECT_EQ(o.out, sum3_output(c.sum));
-				EXPECT_EQ(o.err, "");
-				EXPECT_EQ(o.exit_code, 0);
-				EXPECT_EQ(input.size() - o.input_left.size(),
-				          next_reader_start(input, c.values.size(), source, buffer))
-				        << "where the next reader starts";
-				EXPECT_TRUE(input.ends_with(o.input_left))
-				        << "the next reader gets what the input does not end with";
+	for (const InputBuffering &b : input_bufferings())
+		for (const Source source : {Source::file, Source::filled_pipe}) {
+			const std::size_t buffer = stdio_buffer_size(source);
+			const std::size_t read_ahead = b.unbuffered ? 1 : buffer;
+			const std::string tail = "\nthe rest\n" + std::string(2 * buffer, 'r');
+			std::string path = sum3;
+			std::vector<std::string> args;
+			if (!b.wrapper.empty()) {
+				path = b.wrapper.front();
+				args.assign(b.wrapper.begin() + 1, b.wrapper.end());
+				args.push_back(sum3);
 			}
-	}
+			for (const EdgeCase &c : edge_cases(buffer))
+				for (const std::string &after : {tail, std::string()}) {
+					const std::string input = c.values + after;
+					SCOPED_TRACE(
+					        std::to_string(c.values.size()) +
+					        " bytes of values, " +
+					        std::to_string(after.size()) + " after, " +
+					        ::testing::PrintToString(c.values.substr(0, 8)) +
+					        "... from a " +
+					        (source == Source::file ? "file" : "filled pipe") +
+					        ", buffer " + std::to_string(buffer) + ", stdin " +
+					        b.name);
+					const Outcome o = run(path, {.input = {{input}},
+					                             .source = source,
+					                             .args = args});
+					EXPECT_EQ(o.out, sum3_output(c.sum));
+					EXPECT_EQ(o.err, "");
+					EXPECT_EQ(o.exit_code, 0);
+					EXPECT_EQ(input.size() - o.input_left.size(),
+					          next_reader_start(input, c.values.size(), source,
+					                            read_ahead))
+					        << "where the next reader starts";
+					EXPECT_TRUE(input.ends_with(o.input_left))
+					        << "the next reader gets what the input does not "
+					           "end with";
+				}
+		}
 }
 
 struct Program {
@@ -259,17 +299,17 @@ const std::vector<Program> programs = {
         {minus7, "minus7", minus7_output("-7")},
 };
 
-const std::string call_names[call_kinds] = {"read(0)", "write(1)", "close(1)"};
+const std::string call_names[call_kinds] = {"read(0)", "write(1)", "close(1)", "lseek(0)"};
 
 // Whether a run under the seccomp filter made at least one call of each
-// kind that it hands to the supervisor: a kind never seen would be a filter
-// that fails none of them.
+// kind that it hands to the supervisor and every run makes: a kind never
+// seen would be a filter that fails none of them.
 bool
 saw_every_kind(const Outcome &o, const std::string &row)
 {
 	bool all = true;
 	for (std::size_t c = 0; c < call_kinds; ++c)
-		if (o.calls[c] < 1) {
+		if (Call(c) != Call::seek_stdin && o.calls[c] < 1) {
 			ADD_FAILURE() << row << ": no " << call_names[c] << " was seen";
 			all = false;
 		}
@@ -317,9 +357,33 @@ TEST(Programs, FailWithStatus1OnStreamErrors)
 	         {.sink = Sink::dev_full},
 	         "write error: No space left on device",
 	         "-oL"},
+	        {"the close alone failing",
+	         {.input = {{""}}, .inject = Injection{Call::close_stdout, 1, EIO}},
+	         "write error: Input/output error"},
 	        {"the close alone failing, and stdin",
 	         {.source = Source::directory, .inject = Injection{Call::close_stdout, 1, EIO}},
 	         "write error: Input/output error"},
+	        // What stdin read ahead goes back to the file at the end, here
+	        // all of an input that holds no number, and a failed give-back
+	        // leaves the next reader too late; a write error is still
+	        // reported first.
+	        {"the give-back of a file's read-ahead failing",
+	         {.input = {{"rest\n"}},
+	          .source = Source::file,
+	          .inject = Injection{Call::seek_stdin, 1, EIO}},
+	         "read error: Input/output error"},
+	        {"the give-back of unbuffered stdin's one byte failing",
+	         {.input = {{"rest\n"}},
+	          .source = Source::file,
+	          .inject = Injection{Call::seek_stdin, 1, EIO}},
+	         "read error: Input/output error",
+	         "-i0"},
+	        {"the give-back failing, and a full disk",
+	         {.input = {{"rest\n"}},
+	          .source = Source::file,
+	          .sink = Sink::dev_full,
+	          .inject = Injection{Call::seek_stdin, 1, EIO}},
+	         "write error: No space left on device"},
 	        {"the first write failing at a terminal, the later ones not",
 	         {.input = {{"1 2 3\n"}},
 	          .source = Source::terminal,
@@ -441,7 +505,8 @@ void
 expect_each_call_reported(const Program &p, const std::string &buffering, Source source, Sink sink,
                           const std::string &row, std::set<std::string> &lacking)
 {
-	const std::string messages[call_kinds] = {"read error: ", "write error: ", "write error: "};
+	const std::string messages[call_kinds] = {
+	        "read error: ", "write error: ", "write error: ", "read error: "};
 	::Run how = {.input = {{"0\n0\n0\n"}},
 	             .source = source,
 	             .sink = sink,
@@ -464,8 +529,13 @@ expect_each_call_reported(const Program &p, const std::string &buffering, Source
 	if (!saw_every_kind(traced, row))
 		return;
 	ASSERT_EQ(traced.calls[std::size_t(Call::close_stdout)], 1) << row;
-	for (std::size_t c = 0; c < call_kinds; ++c)
-		for (int nth = 1; nth <= traced.calls[c]; ++nth)
+	for (std::size_t c = 0; c < call_kinds; ++c) {
+		// Where the program's lseek(0) finds a pipe or a terminal, glibc
+		// tries again at exit, after the report, where nothing can be
+		// seen: only the program's own is failed.
+		const int calls = Call(c) == Call::seek_stdin ? std::min(traced.calls[c], 1)
+		                                              : traced.calls[c];
+		for (int nth = 1; nth <= calls; ++nth)
 			for (const int error : {EIO, ENOSPC, EAGAIN, EPIPE}) {
 				SCOPED_TRACE(row + ", " + call_names[c] + " number " +
 				             std::to_string(nth) + " failing with " +
@@ -489,16 +559,18 @@ expect_each_call_reported(const Program &p, const std::string &buffering, Source
 				                         std::strerror(error) + "\n");
 				EXPECT_EQ(o.out, out);
 			}
+	}
 }
 
-// Every read(0), write(1) and close(1) that a program makes, failed one at a
-// time with each errno, from a pipe, a file and a terminal, with standard
+// Every read(0), write(1), close(1) and lseek(0) that a program makes,
+// failed one at a time with each errno, from a pipe, a file and a terminal, with standard
 // output as the C library buffers it and unbuffered and line-buffered too.
 // The calls are counted first, in a run that fails none, so the table
 // follows the code; a kind of call that was never seen would be a filter
 // that failed nothing.  A failed write loses its own bytes and no others; a
 // failed read leaves the input for the next, and with zeros for replies the
-// values read are the same.
+// values read are the same; a failed lseek, the give-back of what was read
+// ahead, loses no output.
 TEST(Programs, ReportEachFailedCallsReason)
 {
 	struct Kind {
@@ -554,6 +626,10 @@ TEST(Programs, NameTheWriteWhenCloseFailsToo)
 			const Outcome o = run(p.path, how);
 			EXPECT_EQ(o.exit_code, 1);
 			EXPECT_EQ(o.err, p.name + ": write error: No space left on device\n");
+			// The report would be the same with the close let through.
+			EXPECT_EQ(o.failed_calls[std::size_t(Call::write_stdout)], 1);
+			EXPECT_EQ(o.failed_calls[std::size_t(Call::close_stdout)], 1)
+			        << "the close was not failed";
 		}
 	}
 	skip_for(lacking);

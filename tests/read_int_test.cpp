@@ -4,6 +4,7 @@
 // value and the same position in the stream, read after read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <random>
@@ -84,6 +85,27 @@ TEST(ReadInt, AgreesWithScanfOnShortInputs)
 			if (HasFatalFailure())
 				return;
 		}
+	}
+}
+
+// Every byte value as a separator: before, between and after numbers, after
+// a sign, alone and doubled.  The short inputs' alphabet holds only the ends
+// of each range, so a byte far from them taken for white space or a digit,
+// as NEL (0x85) is in some locales, shows here alone.
+TEST(ReadInt, AgreesWithScanfAroundEveryByte)
+{
+	// Each '_' stands for the byte.
+	const std::string shapes[] = {"_",   "_5",  "5_6",   "__-7 8", "-_3",
+	                              "+_4", "12_", "1 _ 2", "_0_9"};
+	for (int b = 0; b <= 0xff; ++b) {
+		SCOPED_TRACE("byte " + std::to_string(b));
+		for (std::string input : shapes) {
+			std::replace(input.begin(), input.end(), '_', static_cast<char>(b));
+			for (const std::size_t buffer_size : buffer_sizes)
+				expect_same_as_scanf(input, buffer_size);
+		}
+		if (HasFatalFailure())
+			return;
 	}
 }
 
@@ -211,6 +233,25 @@ TEST(ReadInt, ClampsValuesBeyondTheRange)
 		EXPECT_EQ(ftell(f), c.end) << c.input;
 		fclose(f);
 	}
+}
+
+// The glibc build takes runs of bytes from the stdio buffer, as configure's
+// "read_int:" line says: should the header's test of the C library stop
+// matching glibc, every byte would come through getc_unlocked, and every
+// other test would still pass, only slower.
+TEST(ReadInt, TakesRunsFromTheBufferOnGlibc)
+{
+	EXPECT_EQ(read_int_reads_in_bulk, READ_INT_CONFIGURED_IN_BULK)
+	        << "configure's read_int: line says otherwise than the header";
+#if !defined(__GLIBC__) || defined(__UCLIBC__)
+	GTEST_SKIP() << "not glibc: every C library but glibc takes every byte through "
+	                "getc_unlocked";
+#elif defined(READ_INT_PORTABLE)
+	EXPECT_FALSE(READ_INT_CONFIGURED_IN_BULK) << "built with READ_INT_PORTABLE";
+#else
+	EXPECT_TRUE(READ_INT_CONFIGURED_IN_BULK)
+	        << "configured on glibc, the build reads every byte through getc_unlocked";
+#endif
 }
 
 } // namespace

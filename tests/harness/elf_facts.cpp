@@ -10,6 +10,7 @@
 #include <iterator>
 #include <stdexcept>
 #include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -132,8 +133,11 @@ read_dynamic(const Image &image, const typename Class::Ehdr &header, const std::
 		for (uint64_t at = start; at + entry_size <= end; at += entry_size) {
 			if (type == SHT_DYNSYM) {
 				const auto symbol = image.at<typename Class::Sym>(at);
-				facts.dynamic_symbols.push_back(
-				        image.string_at(strings + image.host(symbol.st_name)));
+				std::string name =
+				        image.string_at(strings + image.host(symbol.st_name));
+				if (image.host(symbol.st_shndx) == SHN_UNDEF && !name.empty())
+					facts.imported_symbols.push_back(name);
+				facts.dynamic_symbols.push_back(std::move(name));
 				continue;
 			}
 			const auto entry = image.at<typename Class::Dyn>(at);

@@ -23,6 +23,8 @@ struct ElfFacts {
 	bool stack_segment = false;      // PT_GNU_STACK
 	bool stack_executable = false;
 	std::vector<std::string> dynamic_symbols; // undefined ones included
+	// The undefined ones, which the loader binds at start-up.
+	std::vector<std::string> imported_symbols;
 };
 
 // Throws where the file is not an ELF file or is malformed.

@@ -52,17 +52,27 @@ constexpr std::uint32_t nr = offsetof(seccomp_data, nr);
 constexpr std::uint32_t first_arg =
         offsetof(seccomp_data, args[0]) + (std::endian::native == std::endian::big ? 4 : 0);
 
-// Hands read(0), write(1) and close(1) to the supervisor, lets all else
-// through.  The jumps count the instructions they skip.
+// A 32-bit machine's lseek64 is _llseek, which takes the descriptor first
+// too; where there is none, lseek is compared twice.
+#ifdef __NR__llseek
+constexpr std::uint32_t llseek_nr = __NR__llseek;
+#else
+constexpr std::uint32_t llseek_nr = __NR_lseek;
+#endif
+
+// Hands read(0), lseek(0), write(1) and close(1) to the supervisor, lets all
+// else through.  The jumps count the instructions they skip.
 const sock_filter filter[] = {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, arch),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, native_arch, 1, 0),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, nr),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_read, 2, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_read, 4, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_lseek, 3, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, llseek_nr, 2, 0),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_write, 3, 0),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_close, 2, 4),
-        // read: on descriptor 0?
+        // read or lseek: on descriptor 0?
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, first_arg),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0, 3, 2),
         // write or close: on descriptor 1?
@@ -73,21 +83,19 @@ const sock_filter filter[] = {
 };
 
 bool
-call_of(int syscall_nr, Call &call)
+call_of(std::uint32_t syscall_nr, Call &call)
 {
-	switch (syscall_nr) {
-	case __NR_read:
+	if (syscall_nr == __NR_read)
 		call = Call::read_stdin;
-		return true;
-	case __NR_write:
+	else if (syscall_nr == __NR_write)
 		call = Call::write_stdout;
-		return true;
-	case __NR_close:
+	else if (syscall_nr == __NR_close)
 		call = Call::close_stdout;
-		return true;
-	default:
+	else if (syscall_nr == __NR_lseek || syscall_nr == llseek_nr)
+		call = Call::seek_stdin;
+	else
 		return false;
-	}
+	return true;
 }
 
 // A message of one byte with room for one descriptor, the way the filter's
@@ -173,7 +181,8 @@ Injector::answer()
 	response.id = request.id;
 	response.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
 	Call call{};
-	if (static_cast<pid_t>(request.pid) == pid_ && call_of(request.data.nr, call)) {
+	if (static_cast<pid_t>(request.pid) == pid_ &&
+	    call_of(static_cast<std::uint32_t>(request.data.nr), call)) {
 		const int n = ++calls.at(static_cast<std::size_t>(call));
 		if (call == Call::write_stdout)
 			write_sizes.push_back(static_cast<std::size_t>(request.data.args[2]));
@@ -183,6 +192,7 @@ Injector::answer()
 		else if (call == Call::close_stdout)
 			error = injection_.close_error;
 		if (error != 0) {
+			++failed.at(static_cast<std::size_t>(call));
 			response.flags = 0;
 			response.error = -error;
 		}

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 // Makes one system call of a program fail, and lets every other through.
 //
-// The program's read(0), write(1) and close(1) are stopped by a seccomp
+// The program's read(0), write(1), close(1) and lseek(0) are stopped by a seccomp
 // filter that hands each to a supervisor here (seccomp's user notification,
 // Linux 5.0 and later): the chosen one is answered with an error without
 // being made, the others are made as they were asked.  A preloaded library
@@ -18,8 +18,10 @@
 
 #include "fd.h"
 
-enum class Call { read_stdin, write_stdout, close_stdout };
-inline constexpr std::size_t call_kinds = 3;
+// Every run makes the first three; lseek(0) only where standard input had
+// bytes read ahead to give back at the end.
+enum class Call { read_stdin, write_stdout, close_stdout, seek_stdin };
+inline constexpr std::size_t call_kinds = 4;
 
 struct Injection {
 	Call call = Call::write_stdout;
@@ -58,6 +60,8 @@ public:
 
 	// How many calls of each kind the program made, in Call's order.
 	std::array<int, call_kinds> calls{};
+	// How many of each kind were answered with an error.
+	std::array<int, call_kinds> failed{};
 	// The size that each write(1) asked for, in order.
 	std::vector<std::size_t> write_sizes;
 

@@ -14,6 +14,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <stdexcept>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -414,7 +415,7 @@ become(int fd, int target)
 // Starts program through the measuring launcher, with the given
 // descriptors as its standard streams and report as descriptor 3; with an
 // injection, the filter goes in last and its listener back over injector.
-Child
+pid_t
 spawn(const std::string &program, const Run &how, const int streams[3], int report, int injector)
 {
 	const std::vector<std::string> words =
@@ -430,9 +431,19 @@ spawn(const std::string &program, const Run &how, const int streams[3], int repo
 			env.push_back(*e);
 	env.push_back(nullptr);
 
+	// The launcher dies with this process, ctest's SIGKILL and all, and
+	// then ends all the program started: see measure.cpp.  The signal is
+	// asked for before the exec, and the parent looked at after, so that
+	// no launcher outlives a parent that went in between.  It would come
+	// also when the thread that forks ends: the tests start their runs
+	// from their main thread only.
+	const pid_t parent = getpid();
 	const pid_t pid = fork();
 	check_call(pid >= 0, "fork");
 	if (pid == 0) {
+		prctl(PR_SET_PDEATHSIG, SIGKILL);
+		if (getppid() != parent)
+			_exit(127);
 		// Ignored signals stay ignored across exec, as a shell's trap '' does.
 		signal(SIGPIPE, how.sigpipe_ignored ? SIG_IGN : SIG_DFL);
 		if (how.file_size_limit >= 0) {
@@ -458,8 +469,35 @@ spawn(const std::string &program, const Run &how, const int streams[3], int repo
 		execve(argv[0], argv.data(), env.data());
 		_exit(127);
 	}
-	return Child(pid);
+	return pid;
 }
+
+// Where a run fails part-way, the launcher is told to end, and waited
+// for: on SIGTERM it kills all the program started, which killing the
+// launcher itself would leave running.
+class Stop {
+public:
+	Stop(Child &launcher, pid_t pid) : launcher_(launcher), pid_(pid)
+	{
+	}
+	Stop(const Stop &) = delete;
+	Stop &operator=(const Stop &) = delete;
+	~Stop()
+	{
+		if (pid_ > 0) {
+			kill(pid_, SIGTERM);
+			launcher_.wait();
+		}
+	}
+	void done()
+	{
+		pid_ = -1;
+	}
+
+private:
+	Child &launcher_;
+	pid_t pid_;
+};
 
 // Reads one line of the launcher's report.
 std::string
@@ -532,12 +570,55 @@ discard(int fd, std::size_t n)
 		throw std::runtime_error("more than the filler came out of the pipe");
 }
 
-// Types the replies at a terminal's master side, each once its prompt is
-// in the output after where the last one was found.
+// Text as a C string literal shows it, so that line ends and carriage
+// returns can be told apart in a message.
+std::string
+quoted(std::string_view text)
+{
+	std::string q = "\"";
+	for (const char c : text)
+		if (c == '\n')
+			q += "\\n";
+		else if (c == '\r')
+			q += "\\r";
+		else if (c == '"' || c == '\\')
+			q += "\\"s + c;
+		else if (static_cast<unsigned char>(c) < ' ' || c == '\x7f') {
+			char hex[8];
+			snprintf(hex, sizeof hex, "\\x%02x", static_cast<unsigned char>(c));
+			q += hex;
+		} else
+			q += c;
+	return q + "\"";
+}
+
+// What a terminal in the modes it starts in shows of keys typed at it, or
+// none where they hold a key whose echo is not known here.
+std::optional<std::string>
+echo_of(std::string_view keys)
+{
+	std::string shown;
+	for (const char c : keys)
+		if (c == '\n')
+			shown += "\r\n";
+		else if (c >= ' ' && c <= '~')
+			shown += c;
+		else if (c != '\x04') // end of file, which the terminal does not show
+			return std::nullopt;
+	return shown;
+}
+
+// Types the replies at a terminal's master side, each once its prompt has
+// come out after the echo of the keys before.  The prompt is all that comes
+// there, so that output which is not the start of it is known at once to be
+// wrong, however slow the machine.  After keys whose echo is not known, the
+// prompt is looked for anywhere, and only the patience tells.
 class Typist {
 public:
-	Typist(const std::vector<Reply> &replies, int keyboard)
-	    : replies_(replies), keyboard_(keyboard)
+	Typist(const std::vector<Reply> &replies, int keyboard, bool echoed,
+	       std::string_view typed_ahead)
+	    : replies_(replies), keyboard_(keyboard), echoed_(echoed),
+	      echo_(echoed ? echo_of(typed_ahead) : "")
 	{
 	}
 
@@ -549,15 +630,22 @@ public:
 	{
 		return replies_[next_].prompt;
 	}
+	// Where the output since the last reply, past its echo, can no longer
+	// become the prompt awaited: what came instead, or none.
+	const std::optional<std::string> &wrong() const
+	{
+		return wrong_;
+	}
 
 	void answer(const std::string &output)
 	{
-		while (!done()) {
-			const std::size_t at = output.find(awaited(), seen_);
+		while (!done() && !wrong_) {
+			const std::size_t at = prompt_at(output);
 			if (at == std::string::npos)
 				return;
 			seen_ = at + awaited().size();
 			const std::string &keys = replies_[next_++].keys;
+			echo_ = echoed_ ? echo_of(keys) : "";
 			check_call(write(keyboard_, keys.data(), keys.size()) ==
 			                   static_cast<ssize_t>(keys.size()),
 			           "write to the terminal");
@@ -565,10 +653,31 @@ public:
 	}
 
 private:
+	// Where the prompt awaited starts in output, or npos.
+	std::size_t prompt_at(const std::string &output)
+	{
+		const std::string_view rest = std::string_view(output).substr(seen_);
+		if (!echo_ || rest.substr(0, echo_->size()) !=
+		                      std::string_view(*echo_).substr(0, rest.size()))
+			return output.find(awaited(), seen_);
+		if (rest.size() < echo_->size())
+			return std::string::npos;
+		const std::string_view shown = rest.substr(echo_->size());
+		const std::string_view prompt = awaited();
+		if (shown.substr(0, prompt.size()) == prompt)
+			return seen_ + echo_->size();
+		if (prompt.substr(0, shown.size()) != shown)
+			wrong_ = std::string(shown);
+		return std::string::npos;
+	}
+
 	const std::vector<Reply> &replies_;
 	int keyboard_;
+	bool echoed_;
+	std::optional<std::string> echo_; // of the keys last typed
 	std::size_t next_ = 0;
 	std::size_t seen_ = 0;
+	std::optional<std::string> wrong_;
 };
 
 // Feeds the child its input, types its replies, answers the calls the
@@ -596,9 +705,9 @@ exchange(pid_t pid, Feed &feed, Fd &writer, Typist &typist, Fd &out, Fd &err, In
 			kill(pid, SIGKILL);
 			if (!typist.done())
 				throw std::runtime_error(
-				        "no prompt \"" + typist.awaited() + "\" came within " +
+				        "no prompt " + quoted(typist.awaited()) + " came within " +
 				        std::to_string(prompt_patience_ms / 1000) +
-				        " seconds; the output was \"" + outcome.out + "\"");
+				        " seconds; the output was " + quoted(outcome.out));
 			throw std::runtime_error("the program made no progress for a minute");
 		}
 		if (fds[0].revents != 0) {
@@ -614,6 +723,13 @@ exchange(pid_t pid, Feed &feed, Fd &writer, Typist &typist, Fd &out, Fd &err, In
 		if (fds[1].revents != 0 && !drain(out.get(), outcome.out))
 			out.reset();
 		typist.answer(outcome.out);
+		if (typist.wrong()) {
+			kill(pid, SIGKILL);
+			std::string message = "the output cannot become the prompt awaited\n";
+			message += "  awaited: " + quoted(typist.awaited()) + "\n";
+			message += "  written: " + quoted(*typist.wrong());
+			throw std::runtime_error(message);
+		}
 		if (fds[2].revents != 0 && !drain(err.get(), outcome.err))
 			err.reset();
 		// Once no process is left under the filter, it only hangs up.
@@ -641,7 +757,7 @@ long
 input_block_size(Source source)
 {
 	const Stdin in = child_stdin({.source = source});
-	struct stat st {};
+	struct stat st{};
 	check_call(fstat(in.fd.get(), &st) == 0, "fstat");
 	return st.st_blksize;
 }
@@ -672,7 +788,10 @@ run(const std::string &program, const Run &how)
 	const int streams[3] = {in.fd.get(), output.fd.get(),
 	                        how.sink == Sink::pipe_with_stderr ? output.fd.get()
 	                                                           : err.writer.get()};
-	Child launcher = spawn(program, how, streams, report.writer.get(), child_socket.get());
+	const pid_t launcher_pid =
+	        spawn(program, how, streams, report.writer.get(), child_socket.get());
+	Child launcher(launcher_pid);
+	Stop stop(launcher, launcher_pid);
 	report.writer.reset();
 	child_socket.reset();
 	// Files and filled pipes stay open here, to tell afterwards where the
@@ -704,7 +823,14 @@ run(const std::string &program, const Run &how)
 		(how.sink == Sink::terminal ? out : in.master).reset();
 	}
 	Feed feed(how.input);
-	Typist typist(how.replies, how.sink == Sink::terminal ? out.get() : in.master.get());
+	// Input typed ahead at a terminal as a user has it is echoed too.
+	std::string typed_ahead;
+	if (!how.replies.empty())
+		for (const Piece &p : how.input)
+			for (std::size_t i = 0; i < p.repeat; ++i)
+				typed_ahead += p.bytes;
+	const bool echoed = how.sink == Sink::terminal;
+	Typist typist(how.replies, echoed ? out.get() : in.master.get(), echoed, typed_ahead);
 	exchange(pid, feed, in.writer, typist, out, err.reader, injector ? &*injector : nullptr,
 	         outcome);
 	in.writer.reset();
@@ -714,6 +840,7 @@ run(const std::string &program, const Run &how)
 	if (sscanf(report_line(report.reader.get()).c_str(), "%d %ld %lld %lld", &status,
 	           &outcome.max_rss_kib, &wall_ns, &outcome.write_calls) != 4)
 		throw std::runtime_error("the launcher's report is garbled");
+	stop.done();
 	const int launcher_status = launcher.wait();
 	check_call(launcher_status != -1, "waitpid");
 	if (launcher_status != 0)
@@ -730,6 +857,7 @@ run(const std::string &program, const Run &how)
 	if (injector) {
 		outcome.calls = injector->calls;
 		outcome.write_sizes = injector->write_sizes;
+		outcome.failed_calls = injector->failed;
 	}
 	return outcome;
 }

@@ -34,7 +34,9 @@ enum class Source {
 	terminal,
 };
 
-// What a user types at a terminal once the prompt has come out.
+// What a user types at a terminal once the prompt has come out.  The
+// prompt is all the program writes after the echo of the keys before, so
+// that any other output fails the run at once.
 struct Reply {
 	std::string prompt;
 	std::string keys;
@@ -102,6 +104,9 @@ struct Outcome {
 	// calls made, in Call's order, and the size each write(1) asked for.
 	std::array<int, call_kinds> calls{};
 	std::vector<std::size_t> write_sizes{};
+	// How many of each kind were failed, so that a test knows its
+	// injection was made.
+	std::array<int, call_kinds> failed_calls{};
 };
 
 Outcome run(const std::string &program, const Run &how);

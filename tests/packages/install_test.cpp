@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -80,12 +82,22 @@ TEST(Install, PutsFilesUnderPrefixAndDestdir)
 }
 
 // A manual page, with what a reader must find in it as it is written: the
-// programs' texts and what a user types, and the lines of its examples.
+// programs' texts and what a user types, the lines of its examples, and the
+// texts it quotes, a word in italics standing for a value.
 struct Page {
 	std::string path;
 	std::vector<std::string> texts;
 	std::vector<std::string> example_lines;
+	std::vector<std::string> quotations;
 };
+
+std::string
+without_line_end(std::string line)
+{
+	if (line.ends_with('\n'))
+		line.pop_back();
+	return line;
+}
 
 const std::vector<Page> &
 manual_pages()
@@ -101,14 +113,17 @@ manual_pages()
 	         {"$ sum3", texts::sum3_banner, sum3_prompts[0] + "4", sum3_prompts[1] + "5",
 	          sum3_prompts[2] + "6", texts::sum3_result("15") + "$",
 	          "$ printf '4 5 6' | sum3; echo",
-	          sum3_prompts[0] + sum3_prompts[1] + sum3_prompts[2] + texts::sum3_result("15")}},
+	          sum3_prompts[0] + sum3_prompts[1] + sum3_prompts[2] + texts::sum3_result("15")},
+	         {texts::sum3_banner, sum3_prompts[0], sum3_prompts[1], sum3_prompts[2],
+	          texts::sum3_result("sum")}},
 	        {BUILD_DIR "/minus7.1",
 	         {texts::minus7_prompt, "Result: x - 7 = 3", "12 34",
 	          "{ minus7 >/dev/null; cat; } < numbers.txt", "minus7: read error: Is a directory",
 	          "minus7: write error: Broken pipe", "minus7: write error: File too large",
 	          version},
 	         {"$ minus7", texts::minus7_prompt + "10", "Result: x - 7 = 3",
-	          "$ printf '10' | minus7", texts::minus7_prompt + "Result: x - 7 = 3"}},
+	          "$ printf '10' | minus7", texts::minus7_prompt + "Result: x - 7 = 3"},
+	         {texts::minus7_prompt, without_line_end(texts::minus7_result("result"))}},
 	};
 	return pages;
 }
@@ -266,6 +281,39 @@ expect_texts_exactly(const Page &page, const std::vector<Rendering> &all)
 	}
 }
 
+// Each quotation is one of the programs' texts, whole: a prompt that lost
+// its last space would still show in the examples, where a reply follows.
+void
+expect_quotations_are_texts(const Page &page, const std::vector<Rendering> &all)
+{
+	const std::string open = "\u201c";
+	const std::string close = "\u201d";
+	std::map<std::string, std::vector<int>> strays;
+	std::map<std::string, std::vector<int>> unquoted;
+	for (const Rendering &r : all) {
+		const std::string text = folded_with_places(r.out).text;
+		std::set<std::string> quoted;
+		for (std::size_t p = text.find(open); p != std::string::npos;
+		     p = text.find(open, p + 1)) {
+			const std::size_t start = p + open.size();
+			const std::size_t end = text.find(close, start);
+			quoted.insert(text.substr(start, end - start));
+		}
+		for (const std::string &q : quoted)
+			if (std::find(page.quotations.begin(), page.quotations.end(), q) ==
+			    page.quotations.end())
+				strays[q].push_back(r.width);
+		for (const std::string &q : page.quotations)
+			if (!quoted.contains(q))
+				unquoted[q].push_back(r.width);
+	}
+	for (const auto &[q, widths] : strays)
+		ADD_FAILURE() << "\"" << q << "\" is quoted at widths " << widths_list(widths)
+		              << ", and is none of the programs' texts";
+	for (const auto &[q, widths] : unquoted)
+		ADD_FAILURE() << "\"" << q << "\" is not quoted at widths " << widths_list(widths);
+}
+
 // The examples are lines of a terminal session: each shows whole, and fits
 // a terminal of 80 columns once the page is as wide.
 void
@@ -306,6 +354,7 @@ TEST(ManualPages, ReadRightAtEveryWidth)
 		const std::vector<Rendering> all = renderings(page);
 		expect_no_warnings(all);
 		expect_texts_exactly(page, all);
+		expect_quotations_are_texts(page, all);
 		expect_examples_whole_in_80_columns(page, all);
 	}
 }
