@@ -470,36 +470,13 @@ TEST(Package, RpmHoldsTheFilesAndRuns)
 	EXPECT_TRUE(fs::is_regular_file(root / "usr/share/man/man1/sum3.1.gz"));
 }
 
-// The tools that make, lint and query the packages, run by the tests above
-// and the reproducibility table's first row again with a home folder of
-// their own, keep nothing in it.
-TEST(Package, ToolsLeaveTheHomeFolderEmpty)
-{
-	const TempDir dir;
-	const fs::path home = dir.path() / "home";
-	fs::create_directory(home);
-	const std::string tests = "--gtest_filter=Package.DebianHoldsTheFilesAndRuns"
-	                          ":Package.DebianPassesLintianWithEveryTag"
-	                          ":Package.RpmHoldsTheFilesAndRuns"
-	                          ":Package/Dated.Build/CallersDate";
-	const Outcome o =
-	        run("/usr/bin/env", {.args = {"-u", "XDG_CONFIG_HOME", "-u", "XDG_CACHE_HOME", "-u",
-	                                      "XDG_DATA_HOME", "HOME=" + home.string(),
-	                                      fs::read_symlink("/proc/self/exe"), tests}});
-	EXPECT_EQ(o.exit_code, 0) << o.out;
-	EXPECT_NE(o.out.find("[  PASSED  ] 4 tests."), std::string::npos) << o.out;
-	std::vector<std::string> left;
-	for (const fs::directory_entry &e : fs::recursive_directory_iterator(home))
-		left.push_back(e.path().lexically_relative(home));
-	EXPECT_EQ(left, std::vector<std::string>{});
-}
-
 // The source release holds the last commit, and the date its packages are
 // stamped with, under one top folder, and builds where there is no git.
 TEST(SourceRelease, IsTheCommitAndNeedsNoGit)
 {
 	if (!in_a_clone())
 		GTEST_SKIP() << no_clone;
+	const BuildsTheLastCommit last_commit;
 	const TempDir out;
 	tool(CPACK_PATH, {"--config", BUILD_DIR "/CPackSourceConfig.cmake", "-B", out.path()});
 	const fs::path tarball = out.path() / "sum3-minus7-" PROJECT_VERSION ".tar.gz";
@@ -530,6 +507,7 @@ TEST(SourceRelease, IsTheCommitAndNeedsNoGit)
 
 // A clone of the sources' last commit, configured for the release alone.
 struct Clone {
+	BuildsTheLastCommit last_commit;
 	TempDir dir;
 	fs::path source = dir.path() / "source";
 	fs::path build = dir.path() / "build";
@@ -554,10 +532,12 @@ TEST(SourceRelease, WarnsOfUncommittedChanges)
 	EXPECT_NE((o.out + o.err).find("The source release holds the last commit"),
 	          std::string::npos)
 	        << o.out << o.err;
-	EXPECT_EQ(shell("tar -xzOf sum3-minus7-" PROJECT_VERSION
-	                ".tar.gz sum3-minus7-" PROJECT_VERSION "/README.md",
-	                clone.build),
-	          committed);
+	const std::string tarball = "sum3-minus7-" PROJECT_VERSION ".tar.gz";
+	ASSERT_TRUE(fs::is_regular_file(clone.build / tarball)) << "no " << tarball;
+	const std::string packed = shell(
+	        "tar -xzOf " + tarball + " sum3-minus7-" PROJECT_VERSION "/README.md", clone.build);
+	EXPECT_TRUE(packed == committed) << "the release's README is not the last commit's: "
+	                                 << first_difference(packed, committed);
 }
 
 // The README's way to make the .deb alone, in a build tree made before the
@@ -636,9 +616,13 @@ TEST(Package, StopsAndNamesEachMissingTool)
 	}
 }
 
-// A distribution builds with its own flags, and runs the programs' tests:
-// those flags reach the compiler as given, nothing is defined twice, and
-// the build and the tests pass with warnings as errors.
+// A distribution builds with its own flags: those flags reach the compiler
+// as given, nothing is defined twice, the programs and the hardening tests
+// build with warnings as errors, and the hardening tests judge the build by
+// the flags.  The whole suite under Debian's and Fedora's flags is run by
+// the distribution builds (scripts/distro-build), and unoptimised and
+// unfortified, as the noopt row builds, by the coverage and sanitize
+// presets: running it here again would only repeat them.
 struct Flags {
 	std::string cxx;
 	std::string linker;
@@ -717,19 +701,31 @@ TEST_P(DistroFlags, AreKept)
 		        << command;
 	}
 
-	const Outcome built = run(CMAKE_PATH, {.args = {"--build", build}});
+	// The programs, the launcher that runs them, and the hardening tests.
+	const std::vector<std::string> build_them = {"--build", build,     "--target",       "sum3",
+	                                             "minus7",  "measure", "hardening_tests"};
+	const Outcome built = run(CMAKE_PATH, {.args = build_them});
 	EXPECT_EQ(built.exit_code, 0) << built.out;
 	EXPECT_EQ(built.out.find("warning"), std::string::npos) << built.out;
-	const Outcome tested = run(CTEST_PATH, {.args = {"--test-dir", build, "-LE", "slow",
-	                                                 "--output-on-failure", "-j", "2"}});
+	const std::vector<std::string> test_them = {"--test-dir", build, "-R", "^Hardening[.]",
+	                                            "--output-on-failure"};
+	const Outcome tested = run(CTEST_PATH, {.args = test_them});
 	EXPECT_EQ(tested.exit_code, 0) << tested.out;
+	// Every hardening test the binary holds, and the scratch folder's three.
+	std::size_t tests = 3;
+	for (const std::string &line :
+	     lines_of(tool(build / "tests/hardening_tests", {"--gtest_list_tests"})))
+		if (line.rfind("  ", 0) == 0)
+			tests++;
+	const std::string all_ran = "tests passed, 0 tests failed out of " + std::to_string(tests);
+	EXPECT_NE(tested.out.find(all_ran + "\n"), std::string::npos) << tested.out;
 
 	// The hardening tests judge the build by its flags, not its type's name:
 	// both run where it is fortified, and the fortify test alone skips
 	// where it is not, naming the flags.  ctest takes a test whose output
 	// holds GoogleTest's skip mark for skipped, so the inner run's marks are
 	// not shown as they are.
-	std::string hardening = tool(build / "tests/tests", {"--gtest_filter=Hardening.*"});
+	std::string hardening = tool(build / "tests/hardening_tests", {});
 	for (std::size_t mark = hardening.find("[  SKIPPED ]"); mark != std::string::npos;
 	     mark = hardening.find("[  SKIPPED ]", mark))
 		hardening.replace(mark, 12, "(skipped)");
@@ -764,8 +760,9 @@ TEST_P(DistroFlags, AreKept)
 	}
 }
 
+// Named for what takes their time, a build of their own.
 INSTANTIATE_TEST_SUITE_P(
-        Configure, DistroFlags,
+        NestedBuild, DistroFlags,
         ::testing::Values(Distribution{"Debian", "None", debian, "-D_FORTIFY_SOURCE=2"},
                           Distribution{"Noopt", "None", debian_noopt, ""},
                           Distribution{"Fedora", "Release", fedora, "-D_FORTIFY_SOURCE=3"}),

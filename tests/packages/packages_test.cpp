@@ -67,6 +67,7 @@ readme_command(const std::vector<std::string> &command, const fs::path &folder)
 // long after the build it packs.
 TEST(Package, UndatedTreeTakesItsBuildsTime)
 {
+	const BuildsTheLastCommit last_commit;
 	const TempDir dir;
 	const fs::path source = undated_sources(dir.path());
 	ASSERT_FALSE(fs::exists(source / ".git"));
@@ -215,6 +216,7 @@ without_comments(const std::string &text, std::string *comments = nullptr)
 // lists, and runs when unpacked.
 TEST(Package, ReadmeMakesThePackagesListed)
 {
+	const BuildsTheLastCommit last_commit;
 	const TempDir dir;
 	const fs::path source = user_sources(dir.path());
 	const Outcome made_them =
@@ -239,12 +241,16 @@ TEST(Package, ReadmeMakesThePackagesListed)
 	std::string comments;
 	const std::string expected = without_comments(contents_of(listed), &comments);
 	const std::string found = package_lists(out);
-	if (found != expected) {
+	// What the last commit makes is no list for a work tree that differs
+	// from it: its version, say, would come into the list as it stands.
+	if (found != expected && last_commit.work_tree_differs()) {
+		ADD_FAILURE() << "The last commit's packages are not as " << listed
+		              << " lists them";
+	} else if (found != expected) {
 		const std::string update = BUILD_DIR "/tests/packages/packages.txt";
 		std::ofstream(update) << comments << found;
-		ADD_FAILURE() << "The packages are not as " << listed << " lists them.  What they "
-		              << "hold is in " << update << ": where the change is meant, copy it "
-		              << "over the list.\n"
+		ADD_FAILURE() << "The packages are not as " << listed << " lists them; what they "
+		              << "hold is in " << update << ":\n"
 		              << shell("diff -u '" + listed + "' '" + update + "' || true");
 	}
 
@@ -268,6 +274,7 @@ TEST(Package, ReadmeMakesThePackagesListed)
 // same release again, byte for byte: nothing of its build comes into it.
 TEST(SourceRelease, RemadeUnpackedIsTheSame)
 {
+	const BuildsTheLastCommit last_commit;
 	const TempDir dir;
 	const fs::path source = user_sources(dir.path());
 	const std::vector<std::string> make_release = {CMAKE_PATH, "--workflow", "--preset",
@@ -276,7 +283,7 @@ TEST(SourceRelease, RemadeUnpackedIsTheSame)
 	ASSERT_EQ(first.exit_code, 0) << first.out << first.err;
 	const std::string name = "sum3-minus7-" PROJECT_VERSION;
 	const fs::path release = source / "build/release" / (name + ".tar.gz");
-	ASSERT_TRUE(fs::is_regular_file(release));
+	ASSERT_TRUE(fs::is_regular_file(release)) << "no " << release;
 
 	const fs::path unpacked = dir.path() / "unpacked";
 	fs::create_directory(unpacked);

@@ -5,7 +5,10 @@
 #ifndef TOOLS_H
 #define TOOLS_H
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,6 +82,25 @@ extern const std::string no_clone;
 
 // Clones the sources into folder, with files of its own.
 void clone_sources(const fs::path &folder);
+
+// Held by a test that builds the last commit: where the work tree differs
+// from it, each of the test's failures says so, and which files differ, as
+// the work tree's change is then not what was built.
+class BuildsTheLastCommit {
+public:
+	BuildsTheLastCommit();
+	bool work_tree_differs() const
+	{
+		return trace_.has_value();
+	}
+
+private:
+	std::optional<::testing::ScopedTrace> trace_;
+};
+
+// Where two texts first differ, line by line, for a failure to show rather
+// than both texts whole.
+std::string first_difference(const std::string &found, const std::string &expected);
 
 // Commits a line added to the clone's README, at the times given.
 void commit_change(const fs::path &clone, long long author_time, long long committer_time);
