@@ -115,9 +115,13 @@ check_baselines_write_ours()
 		for (const std::string &baseline : {c.scanf, c.iostream}) {
 			const std::string theirs =
 			        run_checked(baseline, {.input = {{c.reply}}}).out;
-			if (theirs != ours)
-				fail(baseline + " writes \"" + theirs + "\" where " + c.ours +
-				     " writes \"" + ours + "\"");
+			if (theirs == ours)
+				continue;
+			std::string what = baseline;
+			what += " writes \"" + theirs;
+			what += "\" where " + c.ours;
+			what += " writes \"" + ours + "\"";
+			fail(what);
 		}
 	}
 }
