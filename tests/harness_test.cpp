@@ -42,6 +42,25 @@ TEST(Measure, ReportsPeakMemoryGivenBack)
 	EXPECT_LT(none.max_rss_kib, big.max_rss_kib / 2);
 }
 
+// The launcher counts a program's write calls, not its reads: the loader
+// and the C library read at start-up and write nothing.
+TEST(Measure, CountsTheProgramsWriteCalls)
+{
+#ifdef COVERAGE_COUNTS
+	GTEST_SKIP() << "a coverage build writes its counts as it exits";
+#endif
+	for (const std::size_t writes : {0U, 7U}) {
+		SCOPED_TRACE(std::to_string(writes) + " write calls");
+		const Outcome o = run(WRITES_PATH, {.args = {std::to_string(writes)}});
+		ASSERT_EQ(o.exit_code, 0) << o.err;
+		if (o.write_calls == -1)
+			GTEST_SKIP()
+			        << "this kernel keeps no count of a process's calls (/proc/PID/io)";
+		EXPECT_EQ(o.out, std::string(writes, 'w'));
+		EXPECT_EQ(o.write_calls, static_cast<long long>(writes));
+	}
+}
+
 struct Pipe {
 	Fd reader, writer;
 };
