@@ -57,6 +57,7 @@ struct Target {
 	std::string_view loader;
 };
 
+#ifdef DEBIAN_ARCH
 constexpr Target targets[] = {
         {"arm64", true, false, EM_AARCH64, 0x0, "/lib/ld-linux-aarch64.so.1"},
         {"armel", false, false, EM_ARM, 0x5000200, "/lib/ld-linux.so.3"},
@@ -67,6 +68,7 @@ constexpr Target targets[] = {
         {"riscv64", true, false, EM_RISCV, 0x5, "/lib/ld-linux-riscv64-lp64d.so.1"},
         {"s390x", true, true, EM_S390, 0x0, "/lib/ld64.so.1"},
 };
+#endif
 
 // A cross build's programs are held to its Debian architecture's row; a
 // build for this machine's to the facts of the tests' own binary, which
