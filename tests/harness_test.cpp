@@ -257,10 +257,12 @@ TEST(Measure, EndsAllWhenTheTestIsKilled)
 	const pid_t test = fork();
 	check_call(test >= 0, "fork");
 	if (test == 0) {
-		// The test killed part-way: it never gets past run.
+		// The test killed part-way: it never gets past run, and ends
+		// of itself only where the run went wrong.
 		try {
 			run(SLEEPER_PATH, how);
 		} catch (...) {
+			_exit(1);
 		}
 		_exit(0);
 	}
@@ -271,7 +273,8 @@ TEST(Measure, EndsAllWhenTheTestIsKilled)
 	}
 	ASSERT_FALSE(bytes_of(sleeper.pids).empty()) << "the program did not start";
 	kill(test, SIGKILL);
-	playing.wait();
+	EXPECT_EQ(exit_code_of(playing.wait()), 128 + SIGKILL)
+	        << "the run ended before its test was killed";
 	EXPECT_TRUE(sleeper.started_and_ended())
 	        << "of the program " << sleeper.program << " and its child " << sleeper.child
 	        << ", one ran on after its test was killed";

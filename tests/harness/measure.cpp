@@ -23,6 +23,11 @@
 // the launcher cannot be a subreaper (qemu-user before version 8 refuses
 // the call), the program is put in a group of its own, which is killed as
 // one.
+//
+// The same is done when the program ends of itself, before the report: a
+// program may end just as its test does, on the hang-up of a terminal
+// whose other side the test held, and a launcher that went then without
+// its signal would leave the orphans that came to it running under init.
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -76,8 +81,8 @@ volatile bool own_group = false;
 // children to this one before it could be reaped, so the list read next
 // holds them.  The traced program stops on its way out, even when killed,
 // until its tracer lets it go: it is let go wherever it has stopped.
-[[noreturn]] void
-end_all(int sig)
+void
+kill_all()
 {
 	if (program > 0 && own_group)
 		kill(-program, SIGKILL);
@@ -91,6 +96,12 @@ end_all(int sig)
 		if (pid > 0 && WIFSTOPPED(status))
 			ptrace(PTRACE_DETACH, pid, nullptr, 0);
 	}
+}
+
+[[noreturn]] void
+end_all(int sig)
+{
+	kill_all();
 	_exit(128 + sig);
 }
 
@@ -254,9 +265,11 @@ main(int argc, char *argv[])
 		perror("measure: wait");
 		kill(pid, SIGKILL);
 		waitpid(pid, nullptr, 0);
+		kill_all();
 		return 1;
 	}
 	const long long wall_ns = now_ns() - start;
+	kill_all();
 	dprintf(report_fd, "%d %ld %lld %lld\n", ending.status, ending.peak_kib, wall_ns,
 	        ending.writes);
 	return 0;

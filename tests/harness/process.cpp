@@ -739,11 +739,11 @@ exchange(pid_t pid, Feed &feed, Fd &writer, Typist &typist, Fd &out, Fd &err, In
 		if (fds[1].revents != 0 && !drain(out.get(), outcome.out))
 			out.reset();
 		typist.answer(outcome.out);
-		if (typist.wrong()) {
+		if (const std::optional<std::string> &wrong = typist.wrong()) {
 			kill(pid, SIGKILL);
 			std::string message = "the output cannot become the prompt awaited\n";
 			message += "  awaited: " + quoted(typist.awaited()) + "\n";
-			message += "  written: " + quoted(*typist.wrong());
+			message += "  written: " + quoted(*wrong);
 			throw std::runtime_error(message);
 		}
 		if (fds[2].revents != 0 && !drain(err.get(), outcome.err))
