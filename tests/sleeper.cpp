@@ -8,8 +8,9 @@
 #include <cstdio>
 #include <unistd.h>
 
+// main's parameters are the language's to declare, not cppcheck's to make const.
 int
-main(int argc, char *argv[])
+main(int argc, char *argv[]) // cppcheck-suppress constParameter
 {
 	if (argc != 3) {
 		fputs("usage: sleeper file text\n", stderr);

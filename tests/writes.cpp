@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
+// main's parameters are the language's to declare, not cppcheck's to make const.
 int
 main(int argc, char *argv[]) // cppcheck-suppress constParameter
 {
