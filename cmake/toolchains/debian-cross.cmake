@@ -31,7 +31,7 @@ math(EXPR at "${at} + 1")
 list(GET debian_cross_architectures ${at} CMAKE_SYSTEM_PROCESSOR)
 math(EXPR at "${at} + 1")
 list(GET debian_cross_architectures ${at} emulator)
-# scripts/cross-check asks, with cmake -P, what this table says.
+# lab/cross-check asks, with cmake -P, what this table says.
 if(CMAKE_SCRIPT_MODE_FILE)
 	message(NOTICE "${triplet} ${emulator}")
 	return()
