@@ -22,13 +22,6 @@
 
 namespace {
 
-void
-expect_programs_work(const fs::path &bindir)
-{
-	EXPECT_EQ(run(bindir / "sum3", {.input = {{"4 5 6"}}}).out, texts::sum3_output("15"));
-	EXPECT_EQ(run(bindir / "minus7", {.input = {{"10"}}}).out, texts::minus7_output("3"));
-}
-
 // A user's flags for a configuration are kept, and every optimised
 // configuration is hardened alike on top of them.
 TEST(Configure, HardensAroundTheUsersFlags)
@@ -359,22 +352,6 @@ TEST(ManualPages, ReadRightAtEveryWidth)
 	}
 }
 
-// Makes the packages of generator from the suite's own build into dir.
-fs::path
-package(const std::string &generator, const fs::path &dir, const std::string &extension)
-{
-	const std::string config = BUILD_DIR "/CPackConfig.cmake";
-	const Outcome o =
-	        run(CPACK_PATH, {.args = {"--config", config, "-G", generator, "-B", dir}});
-	EXPECT_EQ(o.exit_code, 0) << o.out << o.err;
-	// Its progress goes to standard output, each line once: standard error
-	// is for what went wrong.
-	EXPECT_EQ(o.err, "");
-	const std::vector<std::string> lines = sorted_lines(o.out);
-	EXPECT_TRUE(std::adjacent_find(lines.begin(), lines.end()) == lines.end()) << o.out;
-	return made(dir, extension);
-}
-
 TEST(Package, DebianHoldsTheFilesAndRuns)
 {
 	const TempDir out;
@@ -504,20 +481,6 @@ TEST(SourceRelease, IsTheCommitAndNeedsNoGit)
 	tool(CMAKE_PATH, {"--build", unpacked / "build/release"});
 	expect_programs_work(unpacked / "build/release");
 }
-
-// A clone of the sources' last commit, configured for the release alone.
-struct Clone {
-	BuildsTheLastCommit last_commit;
-	TempDir dir;
-	fs::path source = dir.path() / "source";
-	fs::path build = dir.path() / "build";
-	Clone()
-	{
-		clone_sources(source);
-		tool(CMAKE_PATH, {"-S", source, "-B", build, "-G", "Ninja", "-DBUILD_TESTING=OFF",
-		                  "-DCMAKE_BUILD_TYPE=Release", suites_compiler});
-	}
-};
 
 TEST(SourceRelease, WarnsOfUncommittedChanges)
 {
