@@ -95,6 +95,36 @@ TEST(Package, UndatedTreeTakesItsBuildsTime)
 	EXPECT_NE(data.find(" ./usr/bin/sum3"), std::string::npos) << data;
 }
 
+// The README's way to make the .deb alone, in a build tree made before the
+// last commit, stamps that commit's date; without the build, cpack says so.
+TEST(Package, RebuildTakesTheNewCommitsDate)
+{
+	if (!in_a_clone())
+		GTEST_SKIP() << no_clone;
+	const Clone clone;
+	tool("/usr/bin/env", {"-u", "SOURCE_DATE_EPOCH", CMAKE_PATH, "--build", clone.build});
+	commit_change(clone.source, 1700000000, 1700000000);
+	const Outcome stale =
+	        run("/usr/bin/env", {.args = {"-u", "SOURCE_DATE_EPOCH", CPACK_PATH, "-G", "DEB"},
+	                             .directory = clone.build});
+	EXPECT_NE(stale.exit_code, 0);
+	// CMake wraps the message where the build folder's path makes it long.
+	EXPECT_NE(folded(stale.err).find("build them again first"), std::string::npos) << stale.err;
+	for (const fs::directory_entry &e : fs::directory_iterator(clone.build))
+		EXPECT_NE(e.path().extension(), ".deb") << "a package of the old date";
+
+	tool("/usr/bin/env", {"-u", "SOURCE_DATE_EPOCH", CMAKE_PATH, "--build", clone.build});
+	tool("/usr/bin/env", {"-u", "SOURCE_DATE_EPOCH", CPACK_PATH, "-G", "DEB"},
+	     {.directory = clone.build});
+	const fs::path deb = made(clone.build, ".deb");
+	const fs::path root = clone.dir.path() / "root";
+	tool(DPKG_DEB_PATH, {"--extract", deb, root});
+	const std::string changelog =
+	        tool("/bin/gzip", {"-dc", root / "usr/share/doc/sum3-minus7/changelog.gz"});
+	EXPECT_NE(changelog.find("  Tue, 14 Nov 2023 22:13:20 +0000\n"), std::string::npos)
+	        << changelog;
+}
+
 // The fields of a line that runs of spaces divide.
 std::vector<std::string>
 fields_of(const std::string &line)

@@ -10,6 +10,8 @@
 #include <iterator>
 #include <unistd.h>
 
+#include "texts.h"
+
 TempDir::TempDir()
 {
 	std::string pattern = temp_folder() + "/package-XXXXXX";
@@ -195,4 +197,33 @@ commit_change(const fs::path &clone, long long author_time, long long committer_
 	      "GIT_COMMITTER_DATE=@" + std::to_string(committer_time), GIT_PATH, "-C", clone, "-c",
 	      "user.name=Tests", "-c", "user.email=tests@sum3-minus7.invalid", "commit", "--quiet",
 	      "-a", "-m", "A change"});
+}
+
+void
+expect_programs_work(const fs::path &bindir)
+{
+	EXPECT_EQ(run(bindir / "sum3", {.input = {{"4 5 6"}}}).out, texts::sum3_output("15"));
+	EXPECT_EQ(run(bindir / "minus7", {.input = {{"10"}}}).out, texts::minus7_output("3"));
+}
+
+fs::path
+package(const std::string &generator, const fs::path &dir, const std::string &extension)
+{
+	const std::string config = BUILD_DIR "/CPackConfig.cmake";
+	const Outcome o =
+	        run(CPACK_PATH, {.args = {"--config", config, "-G", generator, "-B", dir}});
+	EXPECT_EQ(o.exit_code, 0) << o.out << o.err;
+	// Its progress goes to standard output, each line once: standard error
+	// is for what went wrong.
+	EXPECT_EQ(o.err, "");
+	const std::vector<std::string> lines = sorted_lines(o.out);
+	EXPECT_TRUE(std::adjacent_find(lines.begin(), lines.end()) == lines.end()) << o.out;
+	return made(dir, extension);
+}
+
+Clone::Clone()
+{
+	clone_sources(source);
+	tool(CMAKE_PATH, {"-S", source, "-B", build, "-G", "Ninja", "-DBUILD_TESTING=OFF",
+	                  "-DCMAKE_BUILD_TYPE=Release", suites_compiler});
 }

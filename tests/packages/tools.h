@@ -105,4 +105,20 @@ std::string first_difference(const std::string &found, const std::string &expect
 // Commits a line added to the clone's README, at the times given.
 void commit_change(const fs::path &clone, long long author_time, long long committer_time);
 
+// sum3 and minus7 of bindir each answer one input as they should: what
+// every test of an installed or packed copy holds them to.
+void expect_programs_work(const fs::path &bindir);
+
+// Makes the packages of generator from the suite's own build into dir.
+fs::path package(const std::string &generator, const fs::path &dir, const std::string &extension);
+
+// A clone of the sources' last commit, configured for the release alone.
+struct Clone {
+	BuildsTheLastCommit last_commit;
+	TempDir dir;
+	fs::path source = dir.path() / "source";
+	fs::path build = dir.path() / "build";
+	Clone();
+};
+
 #endif

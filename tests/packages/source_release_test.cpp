@@ -1,0 +1,72 @@
+// SPDX-FileCopyrightText: 2026 The sum3 and minus7 authors
+// SPDX-License-Identifier: MIT
+// The source release that cpack makes of the last commit.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "process.h"
+#include "tools.h"
+
+namespace {
+
+// The source release holds the last commit, and the date its packages are
+// stamped with, under one top folder, and builds where there is no git.
+TEST(SourceRelease, IsTheCommitAndNeedsNoGit)
+{
+	if (!in_a_clone())
+		GTEST_SKIP() << no_clone;
+	const BuildsTheLastCommit last_commit;
+	const TempDir out;
+	tool(CPACK_PATH, {"--config", BUILD_DIR "/CPackSourceConfig.cmake", "-B", out.path()});
+	const fs::path tarball = out.path() / "sum3-minus7-" PROJECT_VERSION ".tar.gz";
+	ASSERT_TRUE(fs::is_regular_file(tarball)) << "no " << tarball;
+
+	const std::string top = "sum3-minus7-" PROJECT_VERSION "/";
+	std::vector<std::string> expected = {top + "SOURCE_DATE_EPOCH"};
+	for (const std::string &file :
+	     sorted_lines(tool(GIT_PATH, {"ls-tree", "-r", "--name-only", "HEAD"},
+	                       {.directory = SOURCE_DIR})))
+		expected.push_back(top + file);
+	std::sort(expected.begin(), expected.end());
+	std::vector<std::string> packed;
+	for (const std::string &entry : sorted_lines(tool("/bin/tar", {"-tzf", tarball})))
+		if (entry.back() != '/')
+			packed.push_back(entry);
+	EXPECT_EQ(packed, expected);
+
+	tool("/bin/tar", {"-xzf", tarball, "-C", out.path()});
+	const fs::path unpacked = out.path() / top;
+	ASSERT_FALSE(fs::exists(unpacked / ".git"));
+	EXPECT_EQ(contents_of(unpacked / "SOURCE_DATE_EPOCH"),
+	          tool(GIT_PATH, {"log", "-1", "--format=%ct"}, {.directory = SOURCE_DIR}));
+	tool(CMAKE_PATH, {"--preset", "release", suites_compiler}, {.directory = unpacked});
+	tool(CMAKE_PATH, {"--build", unpacked / "build/release"});
+	expect_programs_work(unpacked / "build/release");
+}
+
+TEST(SourceRelease, WarnsOfUncommittedChanges)
+{
+	if (!in_a_clone())
+		GTEST_SKIP() << no_clone;
+	const Clone clone;
+	const std::string committed = contents_of(clone.source / "README.md");
+	std::ofstream(clone.source / "README.md", std::ios::app) << "Not committed.\n";
+	const Outcome o = run(CPACK_PATH, {.args = {"--config", "CPackSourceConfig.cmake"},
+	                                   .directory = clone.build});
+	EXPECT_EQ(o.exit_code, 0) << o.out << o.err;
+	EXPECT_NE((o.out + o.err).find("The source release holds the last commit"),
+	          std::string::npos)
+	        << o.out << o.err;
+	const std::string tarball = "sum3-minus7-" PROJECT_VERSION ".tar.gz";
+	ASSERT_TRUE(fs::is_regular_file(clone.build / tarball)) << "no " << tarball;
+	const std::string packed = shell(
+	        "tar -xzOf " + tarball + " sum3-minus7-" PROJECT_VERSION "/README.md", clone.build);
+	EXPECT_TRUE(packed == committed) << "the release's README is not the last commit's: "
+	                                 << first_difference(packed, committed);
+}
+
+} // namespace
