@@ -16,7 +16,7 @@ namespace {
 // as given, nothing is defined twice, the programs and the hardening tests
 // build with warnings as errors, and the hardening tests judge the build by
 // the flags.  The whole suite under Debian's and Fedora's flags is run by
-// the distribution builds (scripts/distro-build), and unoptimised and
+// the distribution builds (lab/distro-build), and unoptimised and
 // unfortified, as the noopt row builds, by the coverage and sanitize
 // presets: running it here again would only repeat them.
 struct Flags {
