@@ -1,6 +1,6 @@
 # SPDX-FileCopyrightText: 2026 The sum3 and minus7 authors
 # SPDX-License-Identifier: MIT
-# The Debian package, the RPM and the source release, all made by CPack:
+# The Debian package and the RPM, made by CPack, and the source release:
 #   cmake --workflow --preset package   both packages
 #   cmake --workflow --preset source    sum3-minus7-<version>.tar.gz
 
@@ -69,8 +69,7 @@ set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 # The same bytes whatever the umask of whoever packs.
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/fix-modes.cmake)
-set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/normalize-deb.cmake
-	${CMAKE_CURRENT_LIST_DIR}/normalize-source.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/normalize-deb.cmake)
 
 # A cross build's packages are the target's, named by the Debian
 # architecture its toolchain file gives and by rpm's name for it, and
@@ -126,15 +125,15 @@ set(CPACK_RPM_SPEC_MORE_DEFINE "%define use_source_date_epoch_as_buildtime 1
 %define _dbpath %{_topdir}/rpmdb
 %define packager ${PACKAGE_MAINTAINER}")
 
-# The source release holds the tracked files under one top folder, and the
-# date that SOURCE_DATE_EPOCH comes from where there is no git.
-set(CPACK_SOURCE_GENERATOR TGZ)
-set(CPACK_SOURCE_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION})
-set(source_stage ${CMAKE_CURRENT_BINARY_DIR}/source-release)
-set(CPACK_SOURCE_INSTALLED_DIRECTORIES "${source_stage};/")
-
-# Read by cpack for each generator: which install components go in, and,
-# for the source release, the staging of its files.
+# Read by cpack for each generator: which install components go in.
 configure_file(${CMAKE_CURRENT_LIST_DIR}/cpack-project.cmake.in cpack-project.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/cpack-project.cmake)
 include(CPack)
+
+# The source release is packed by tar alone, once: CPack's own tar records
+# the packer as every file's owner.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/source-release.cmake.in source-release.cmake @ONLY)
+add_custom_target(source_release
+	COMMAND ${CMAKE_COMMAND} -P ${CMAKE_CURRENT_BINARY_DIR}/source-release.cmake
+	COMMENT "Making the source release ${PROJECT_NAME}-${PROJECT_VERSION}.tar.gz"
+	VERBATIM)

@@ -66,7 +66,7 @@ build(const fs::path &source, const fs::path &build, const Input &input)
 	         "-DCMAKE_BUILD_TYPE=Release", suites_compiler},
 	        {CMAKE_PATH, "--build", build},
 	        {CPACK_PATH, "-G", "DEB;RPM"},
-	        {CPACK_PATH, "--config", "CPackSourceConfig.cmake"},
+	        {CMAKE_PATH, "--build", build, "--target", "source_release"},
 	};
 	fs::create_directories(build);
 	for (const std::vector<std::string> &step : steps) {

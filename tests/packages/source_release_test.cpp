@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The sum3 and minus7 authors
 // SPDX-License-Identifier: MIT
-// The source release that cpack makes of the last commit.
+// The source release made of the last commit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,7 +21,8 @@ TEST(SourceRelease, IsTheCommitAndNeedsNoGit)
 		GTEST_SKIP() << no_clone;
 	const BuildsTheLastCommit last_commit;
 	const TempDir out;
-	tool(CPACK_PATH, {"--config", BUILD_DIR "/CPackSourceConfig.cmake", "-B", out.path()});
+	tool(CMAKE_PATH,
+	     {"-DOUTPUT=" + out.path().string(), "-P", BUILD_DIR "/source-release.cmake"});
 	const fs::path tarball = out.path() / "sum3-minus7-" PROJECT_VERSION ".tar.gz";
 	ASSERT_TRUE(fs::is_regular_file(tarball)) << "no " << tarball;
 
@@ -55,7 +56,7 @@ TEST(SourceRelease, WarnsOfUncommittedChanges)
 	const Clone clone;
 	const std::string committed = contents_of(clone.source / "README.md");
 	std::ofstream(clone.source / "README.md", std::ios::app) << "Not committed.\n";
-	const Outcome o = run(CPACK_PATH, {.args = {"--config", "CPackSourceConfig.cmake"},
+	const Outcome o = run(CMAKE_PATH, {.args = {"--build", ".", "--target", "source_release"},
 	                                   .directory = clone.build});
 	EXPECT_EQ(o.exit_code, 0) << o.out << o.err;
 	EXPECT_NE((o.out + o.err).find("The source release holds the last commit"),
