@@ -13,6 +13,33 @@
 
 namespace {
 
+// The folders of a path, then its name: tar --sort=name writes each
+// folder's entries in the order of their names, and a folder before what
+// it holds.
+std::vector<std::string>
+components_of(const std::string &path)
+{
+	std::vector<std::string> parts;
+	std::string part;
+	for (const char c : path) {
+		if (c == '/') {
+			parts.push_back(part);
+			part.clear();
+		} else {
+			part += c;
+		}
+	}
+	if (!part.empty())
+		parts.push_back(part);
+	return parts;
+}
+
+bool
+in_name_order(const std::string &a, const std::string &b)
+{
+	return components_of(a) < components_of(b);
+}
+
 // The source release holds the last commit, and the date its packages are
 // stamped with, under one top folder, and builds where there is no git.
 TEST(SourceRelease, IsTheCommitAndNeedsNoGit)
@@ -38,6 +65,10 @@ TEST(SourceRelease, IsTheCommitAndNeedsNoGit)
 		if (entry.back() != '/')
 			packed.push_back(entry);
 	EXPECT_EQ(packed, expected);
+	// In the file system's order, the bytes would be the disk's.
+	const std::vector<std::string> listed = lines_of(tool("/bin/tar", {"-tzf", tarball}));
+	EXPECT_TRUE(std::is_sorted(listed.begin(), listed.end(), in_name_order))
+	        << "the release's entries are not in name order";
 
 	tool("/bin/tar", {"-xzf", tarball, "-C", out.path()});
 	const fs::path unpacked = out.path() / top;
