@@ -10,21 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "text.h"
 #include "texts.h"
 
 namespace {
 
 using namespace texts;
-
-std::vector<std::string>
-lines_of(const std::string &text)
-{
-	std::vector<std::string> lines;
-	std::istringstream in(text);
-	for (std::string line; std::getline(in, line);)
-		lines.push_back(line);
-	return lines;
-}
 
 // The session as a terminal shows it: the replies are the terminal's echo,
 // and the shell's prompt follows sum3's result on its line.

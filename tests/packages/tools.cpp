@@ -50,16 +50,6 @@ contents_of(const fs::path &file)
 }
 
 std::vector<std::string>
-lines_of(const std::string &text)
-{
-	std::vector<std::string> lines;
-	for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos;
-	     at = end + 1)
-		lines.push_back(text.substr(at, end - at));
-	return lines;
-}
-
-std::vector<std::string>
 sorted_lines(const std::string &text)
 {
 	std::vector<std::string> lines = lines_of(text);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "process.h"
+#include "text.h"
 
 namespace fs = std::filesystem;
 
@@ -40,9 +41,6 @@ std::string tool(const std::string &program, const std::vector<std::string> &arg
 std::string shell(const std::string &command, const std::string &directory = "");
 
 std::string contents_of(const fs::path &file);
-
-// The lines of text, in their order.
-std::vector<std::string> lines_of(const std::string &text);
 
 // The lines of text, sorted.
 std::vector<std::string> sorted_lines(const std::string &text);
