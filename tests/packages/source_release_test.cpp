@@ -101,4 +101,19 @@ TEST(SourceRelease, WarnsOfUncommittedChanges)
 	                                 << first_difference(packed, committed);
 }
 
+// CMake writes a configuration for CPack's own source package whatever the
+// project does, which would pack the whole folder, build/ and all.
+TEST(SourceRelease, IsNotCPacksToMake)
+{
+	const Outcome o = run(CPACK_PATH, {.args = {"--config", "CPackSourceConfig.cmake"},
+	                                   .directory = BUILD_DIR});
+	EXPECT_NE(o.exit_code, 0);
+	EXPECT_NE(o.err.find("the source release is made by cmake --workflow --preset source"),
+	          std::string::npos)
+	        << o.err;
+	for (const fs::directory_entry &entry : fs::directory_iterator(BUILD_DIR))
+		EXPECT_EQ(entry.path().string().find("-Source."), std::string::npos)
+		        << "CPack made " << entry.path();
+}
+
 } // namespace
