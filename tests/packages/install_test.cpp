@@ -17,6 +17,7 @@
 
 #include "elf_facts.h"
 #include "process.h"
+#include "same_bytes.h"
 #include "texts.h"
 #include "tools.h"
 
@@ -25,8 +26,10 @@ namespace {
 void
 expect_programs_work(const fs::path &bindir)
 {
-	EXPECT_EQ(run(bindir / "sum3", {.input = {{"4 5 6"}}}).out, texts::sum3_output("15"));
-	EXPECT_EQ(run(bindir / "minus7", {.input = {{"10"}}}).out, texts::minus7_output("3"));
+	EXPECT_PRED_FORMAT2(same_bytes, run(bindir / "sum3", {.input = {{"4 5 6"}}}).out,
+	                    texts::sum3_output("15"));
+	EXPECT_PRED_FORMAT2(same_bytes, run(bindir / "minus7", {.input = {{"10"}}}).out,
+	                    texts::minus7_output("3"));
 }
 
 // A user's flags for a configuration are kept, and every optimised
