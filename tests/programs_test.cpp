@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "process.h"
+#include "same_bytes.h"
 #include "texts.h"
 
 namespace {
@@ -50,7 +51,7 @@ expect_results(const std::string &program, const std::vector<Case> &cases,
 			SCOPED_TRACE(::testing::PrintToString(c.input) + " from a " +
 			             (source == Source::pipe ? "pipe" : "file"));
 			const Outcome o = run(program, {.input = {{c.input}}, .source = source});
-			EXPECT_EQ(o.out, output(c.result));
+			EXPECT_PRED_FORMAT2(same_bytes, o.out, output(c.result));
 			EXPECT_EQ(o.err, "");
 			EXPECT_EQ(o.exit_code, 0);
 		}
@@ -141,8 +142,10 @@ TEST(Minus7, WritesTheValueLessSeven)
 TEST(Programs, IgnoreTheirArguments)
 {
 	const std::vector<std::string> args = {"--help", "-5", "x"};
-	EXPECT_EQ(run(sum3, {.input = {{"1 2 3"}}, .args = args}).out, sum3_output("6"));
-	EXPECT_EQ(run(minus7, {.input = {{"1"}}, .args = args}).out, minus7_output("-6"));
+	EXPECT_PRED_FORMAT2(same_bytes, run(sum3, {.input = {{"1 2 3"}}, .args = args}).out,
+	                    sum3_output("6"));
+	EXPECT_PRED_FORMAT2(same_bytes, run(minus7, {.input = {{"1"}}, .args = args}).out,
+	                    minus7_output("-6"));
 }
 
 // As in `{ minus7 >/dev/null; cat; } < numbers.txt`: the next reader of the
@@ -150,11 +153,11 @@ TEST(Programs, IgnoreTheirArguments)
 TEST(Programs, LeaveUnreadInputInTheFile)
 {
 	const Outcome s = run(sum3, {.input = {{"1 2 3 4 rest\n"}}, .source = Source::file});
-	EXPECT_EQ(s.out, sum3_output("6"));
+	EXPECT_PRED_FORMAT2(same_bytes, s.out, sum3_output("6"));
 	EXPECT_EQ(s.input_offset, 5);
 
 	const Outcome m = run(minus7, {.input = {{"12 34\nrest\n"}}, .source = Source::file});
-	EXPECT_EQ(m.out, minus7_output("5"));
+	EXPECT_PRED_FORMAT2(same_bytes, m.out, minus7_output("5"));
 	EXPECT_EQ(m.input_offset, 2);
 
 	const Outcome stopped = run(minus7, {.input = {{"7abc"}}, .source = Source::file});
@@ -263,7 +266,7 @@ TEST(Programs, ReadRunsAcrossTheBufferEdge)
 					const Outcome o = run(path, {.input = {{input}},
 					                             .source = source,
 					                             .args = args});
-					EXPECT_EQ(o.out, sum3_output(c.sum));
+					EXPECT_PRED_FORMAT2(same_bytes, o.out, sum3_output(c.sum));
 					EXPECT_EQ(o.err, "");
 					EXPECT_EQ(o.exit_code, 0);
 					EXPECT_EQ(input.size() - o.input_left.size(),
@@ -433,12 +436,13 @@ TEST(Programs, FailWithStatus1OnStreamErrors)
 			                          o.err == p.name + ": " + f.or_message + "\n";
 			EXPECT_EQ(o.exit_code, 1);
 			if (f.how.sink == Sink::pipe_with_stderr) {
-				EXPECT_EQ(o.out, p.output_on_no_input + message);
+				EXPECT_PRED_FORMAT2(same_bytes, o.out,
+				                    p.output_on_no_input + message);
 			} else if (!other_report) {
 				EXPECT_EQ(o.err, message);
 			}
 			if (f.how.sink == Sink::pipe) {
-				EXPECT_EQ(o.out, p.output_on_no_input);
+				EXPECT_PRED_FORMAT2(same_bytes, o.out, p.output_on_no_input);
 			}
 		}
 	skip_for(lacking);
@@ -465,7 +469,8 @@ TEST(Programs, ReportAWritePastTheSizeLimit)
 			                               .file_size_limit = limit});
 			EXPECT_EQ(o.exit_code, 1);
 			EXPECT_EQ(o.err, c.name + ": write error: File too large\n");
-			EXPECT_EQ(o.out, c.output.substr(0, static_cast<std::size_t>(limit)));
+			EXPECT_PRED_FORMAT2(same_bytes, o.out,
+			                    c.output.substr(0, static_cast<std::size_t>(limit)));
 		}
 }
 
@@ -477,12 +482,14 @@ TEST(Programs, ReportAWriteErrorThatCleared)
 	const Outcome s = run(sum3, {.input = {{"1 2 3"}}, .sink = Sink::full_then_drained});
 	EXPECT_EQ(s.exit_code, 1);
 	EXPECT_EQ(s.err, "sum3: " + lost);
-	EXPECT_EQ(s.out, texts::sum3_prompts[1] + texts::sum3_prompts[2] + texts::sum3_result("6"));
+	EXPECT_PRED_FORMAT2(same_bytes, s.out,
+	                    texts::sum3_prompts[1] + texts::sum3_prompts[2] +
+	                            texts::sum3_result("6"));
 
 	const Outcome m = run(minus7, {.input = {{"1"}}, .sink = Sink::full_then_drained});
 	EXPECT_EQ(m.exit_code, 1);
 	EXPECT_EQ(m.err, "minus7: " + lost);
-	EXPECT_EQ(m.out, texts::minus7_result("-6"));
+	EXPECT_PRED_FORMAT2(same_bytes, m.out, texts::minus7_result("-6"));
 }
 
 // The reason given is the first failure's, kept when it happened, though
@@ -557,7 +564,7 @@ expect_each_call_reported(const Program &p, const std::string &buffering, Source
 				EXPECT_EQ(o.exit_code, 1);
 				EXPECT_EQ(o.err, p.name + ": " + messages[c] +
 				                         std::strerror(error) + "\n");
-				EXPECT_EQ(o.out, out);
+				EXPECT_PRED_FORMAT2(same_bytes, o.out, out);
 			}
 	}
 }
@@ -659,7 +666,7 @@ TEST(Programs, DieOfSigxfszAtAFileSizeLimit)
 		                               .sigxfsz_ignored = false});
 		EXPECT_EQ(o.exit_code, 128 + SIGXFSZ);
 		EXPECT_EQ(o.err, "");
-		EXPECT_EQ(o.out, "");
+		EXPECT_PRED_FORMAT2(same_bytes, o.out, "");
 	}
 }
 
@@ -677,11 +684,11 @@ TEST(Programs, ReadDigitsInConstantMemory)
 	const std::vector<Piece> reply = {{"-"}, {"9", 100'000'000}, {" 5 6"}};
 
 	const Outcome m = run(minus7, {.input = reply});
-	EXPECT_EQ(m.out, minus7_output("2147483641"));
+	EXPECT_PRED_FORMAT2(same_bytes, m.out, minus7_output("2147483641"));
 	EXPECT_LT(m.max_rss_kib, limit_kib);
 
 	const Outcome s = run(sum3, {.input = reply});
-	EXPECT_EQ(s.out, sum3_output("-2147483637"));
+	EXPECT_PRED_FORMAT2(same_bytes, s.out, sum3_output("-2147483637"));
 	EXPECT_LT(s.max_rss_kib, limit_kib);
 }
 
@@ -690,7 +697,7 @@ TEST(Programs, SlowSkipAGibibyteOfWhiteSpace)
 {
 	const std::vector<Piece> reply = {{" \n", std::size_t{1} << 29}, {"\t", 2}, {"5 6 7"}};
 	const Outcome s = run(sum3, {.input = reply});
-	EXPECT_EQ(s.out, sum3_output("18"));
+	EXPECT_PRED_FORMAT2(same_bytes, s.out, sum3_output("18"));
 	EXPECT_EQ(s.exit_code, 0);
 }
 

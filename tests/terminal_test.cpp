@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "process.h"
+#include "same_bytes.h"
 #include "texts.h"
 
 namespace {
@@ -87,7 +88,7 @@ TEST(Terminal, ShowsEachPromptBeforeReading)
 		        run(s.program,
 		            {.source = Source::terminal, .sink = s.output, .replies = s.replies});
 		EXPECT_EQ(o.exit_code, 0) << o.err;
-		EXPECT_EQ(o.out, s.transcript);
+		EXPECT_PRED_FORMAT2(same_bytes, o.out, s.transcript);
 		EXPECT_EQ(o.err, "");
 	}
 }

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <unistd.h>
 
+#include "same_bytes.h"
 #include "texts.h"
 
 TempDir::TempDir()
@@ -192,8 +193,10 @@ commit_change(const fs::path &clone, long long author_time, long long committer_
 void
 expect_programs_work(const fs::path &bindir)
 {
-	EXPECT_EQ(run(bindir / "sum3", {.input = {{"4 5 6"}}}).out, texts::sum3_output("15"));
-	EXPECT_EQ(run(bindir / "minus7", {.input = {{"10"}}}).out, texts::minus7_output("3"));
+	EXPECT_PRED_FORMAT2(same_bytes, run(bindir / "sum3", {.input = {{"4 5 6"}}}).out,
+	                    texts::sum3_output("15"));
+	EXPECT_PRED_FORMAT2(same_bytes, run(bindir / "minus7", {.input = {{"10"}}}).out,
+	                    texts::minus7_output("3"));
 }
 
 fs::path
