@@ -67,8 +67,10 @@ if(PACKAGE_URL)
 endif()
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
-# The same bytes whatever the umask of whoever packs.
-set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/fix-modes.cmake)
+# The same bytes whatever the umask of whoever packs, and whenever the
+# sources were checked out.
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/fix-modes.cmake
+	${CMAKE_CURRENT_LIST_DIR}/fix-times.cmake)
 set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/normalize-deb.cmake)
 
 # A cross build's packages are the target's, named by the Debian

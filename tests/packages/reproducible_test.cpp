@@ -8,6 +8,7 @@
 #include <ctime>
 #include <fstream>
 #include <iomanip>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -22,6 +23,7 @@ enum class Source {
 	tree,            // the sources the suite was built from
 	committed_later, // a clone whose last commit was made after it was written
 	release,         // a source release unpacked, with no git
+	clone,           // a clone of the last commit
 };
 
 struct Input {
@@ -31,6 +33,7 @@ struct Input {
 	int umask = 022;
 	bool other_host = false;
 	bool clone_of_another_user = false; // the clone handed to nobody, built by us
+	bool plain_user = false;            // the clone handed to nobody, built by nobody
 	std::string folder = "build";
 	long long date = 0;      // for a Dated row, the date the packages must carry
 	long long committed = 0; // for a clone, its last commit's time where not the usual
@@ -44,8 +47,14 @@ constexpr long long callers_time = 1600000000;
 // local time shows.
 constexpr long long late_in_the_utc_day = 1500075000;
 
+// A user who is not root, named by number, as some systems give it no name.
+const std::string nobody = "65534";
+const std::vector<std::string> as_nobody = {"/usr/bin/setpriv", "--reuid=" + nobody,
+                                            "--regid=" + nobody, "--clear-groups"};
+
 // Configures, builds and packs source into build, the source release too,
-// every step with the input's environment and umask, on the input's host.
+// every step with the input's environment and umask, on the input's host,
+// as the input's user.
 void
 build(const fs::path &source, const fs::path &build, const Input &input)
 {
@@ -59,6 +68,8 @@ build(const fs::path &source, const fs::path &build, const Input &input)
 		          "-c",
 		          "hostname elsewhere.invalid && exec \"$@\"",
 		          "sh"};
+	if (input.plain_user)
+		prefix = as_nobody;
 	prefix.insert(prefix.end(), {"/usr/bin/env", "-u", "SOURCE_DATE_EPOCH", "TZ=UTC"});
 	prefix.insert(prefix.end(), input.environment.begin(), input.environment.end());
 	const std::vector<std::vector<std::string>> steps = {
@@ -160,6 +171,43 @@ PrintTo(const Input &input, std::ostream *out)
 	*out << input.name;
 }
 
+// What keeps uid 65534 from building in the tests' temporary folder, said
+// for a skip, or "" where nothing does.
+std::string
+lacking_for_nobody()
+{
+	std::vector<std::string> args(as_nobody.begin() + 1, as_nobody.end());
+	args.insert(args.end(), {"/usr/bin/test", "-x", temp_folder()});
+	const Outcome o = run(as_nobody.front(), {.args = args});
+	if (o.exit_code == 0)
+		return "";
+	if (o.exit_code == 1)
+		return "uid " + nobody + " cannot reach " + temp_folder() +
+		       ": a folder above it is closed to others";
+	return "setpriv cannot run a command as uid " + nobody + ": " + o.err;
+}
+
+// As a user packs a clone of their own: everything under dir is theirs, a
+// home and a temporary folder too, which the build must leave empty, as
+// the suite's own.
+void
+build_as_nobody(const fs::path &source, const fs::path &build_folder, const Input &input,
+                const fs::path &dir)
+{
+	const fs::path home = dir / "home";
+	const fs::path tmp = dir / "tmp";
+	for (const fs::path &folder : {build_folder, home, tmp})
+		fs::create_directories(folder);
+	tool("/bin/chown", {"-R", nobody + ":" + nobody, dir});
+	Input theirs = input;
+	theirs.environment.insert(theirs.environment.end(),
+	                          {"HOME=" + home.string(), "TMPDIR=" + tmp.string()});
+	build(source, build_folder, theirs);
+	for (const fs::path &folder : {home, tmp})
+		for (const fs::directory_entry &e : fs::recursive_directory_iterator(folder))
+			ADD_FAILURE() << "the build left " << e.path();
+}
+
 // Builds the sources that the input takes, with it, under dir, and checks
 // the modes of what is installed and packed; returns the build folder.
 fs::path
@@ -181,9 +229,15 @@ build_with(const Input &input, const fs::path &dir)
 		shell(GIT_PATH " -C " SOURCE_DIR " archive HEAD | tar -x -C \"" + source.string() +
 		      "\"");
 		std::ofstream(source / "SOURCE_DATE_EPOCH") << recorded_time << "\n";
+	} else if (input.source == Source::clone) {
+		source = dir / "source";
+		clone_sources(source);
 	}
 	fs::path varied = dir / "varied" / input.folder;
-	build(source, varied, input);
+	if (input.plain_user)
+		build_as_nobody(source, varied, input, dir);
+	else
+		build(source, varied, input);
 	expect_modes_for_packages(varied, input);
 	return varied;
 }
@@ -203,6 +257,12 @@ protected:
 			GTEST_SKIP() << "this machine lets no one make a host name of their own";
 		if (input.clone_of_another_user && geteuid() != 0)
 			GTEST_SKIP() << "only root can hand a clone to another user";
+		if (input.plain_user && geteuid() != 0)
+			GTEST_SKIP() << "the tests run as uid " << geteuid()
+			             << ", not root, and made the reference so: a plain user's "
+			                "build cannot differ from it here";
+		if (input.plain_user && !lacking_for_nobody().empty())
+			GTEST_SKIP() << lacking_for_nobody();
 	}
 };
 
@@ -256,6 +316,9 @@ class SameBytes : public Row {};
 TEST_P(SameBytes, Build)
 {
 	const Input &input = GetParam();
+	std::optional<BuildsTheLastCommit> last_commit;
+	if (input.source == Source::clone)
+		last_commit.emplace();
 	ASSERT_TRUE(fs::exists(reference / "sum3"))
 	        << "no reference in " << reference << ": SameBytesReference.Build makes it";
 	const TempDir dir;
@@ -270,12 +333,13 @@ TEST_P(SameBytes, Build)
 	}
 }
 
-INSTANTIATE_TEST_SUITE_P(Package, SameBytes,
-                         ::testing::Values(Input{.name = "HostName", .other_host = true},
-                                           Input{.name = "Umask002", .umask = 002},
-                                           Input{.name = "Umask077", .umask = 077},
-                                           Input{.name = "BuildFolder",
-                                                 .folder = "another/folder/deeper"}),
-                         [](const ::testing::TestParamInfo<Input> &row) { return row.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+        Package, SameBytes,
+        ::testing::Values(Input{.name = "HostName", .other_host = true},
+                          Input{.name = "Umask002", .umask = 002},
+                          Input{.name = "Umask077", .umask = 077},
+                          Input{.name = "BuildFolder", .folder = "another/folder/deeper"},
+                          Input{.name = "PlainUser", .source = Source::clone, .plain_user = true}),
+        [](const ::testing::TestParamInfo<Input> &row) { return row.param.name; });
 
 } // namespace
