@@ -9,6 +9,10 @@
 # elsewhere; and after the dates fixture has brought the build's dated
 # files to the last commit's date.
 #
+# man-db loads a seccomp filter of its own into each process of a rendering,
+# half the CPU time of the pages' rendering at every width; the pages are
+# the project's own and come out the same bytes without it.
+#
 # The rows that compare bytes need the reference build that
 # SameBytesReference.Build makes, so ctest makes it first, even for a row
 # asked for alone.  A renamed test would leave the rows comparing with
@@ -25,7 +29,7 @@ foreach(test IN LISTS package_tests_TESTS package_tests_SLOW_TESTS)
 		math(EXPR rows "${rows} + 1")
 	endif()
 	set_tests_properties(${test} PROPERTIES FIXTURES_REQUIRED "${fixtures}"
-		ENVIRONMENT "HOME=${home}"
+		ENVIRONMENT "HOME=${home};MAN_DISABLE_SECCOMP=1"
 		ENVIRONMENT_MODIFICATION
 		"XDG_CONFIG_HOME=unset:;XDG_CACHE_HOME=unset:;XDG_DATA_HOME=unset:;XDG_STATE_HOME=unset:")
 endforeach()
