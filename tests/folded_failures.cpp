@@ -115,6 +115,10 @@ public:
 			            first.more == 1 ? "failure" : "failures", as.c_str());
 		}
 		std::fflush(stdout);
+		// A suite's or the environment's tear-down may fail after this, in
+		// the same words, and must be shown, not counted to a test ended.
+		seen_.clear();
+		order_.clear();
 		printer_->OnTestEnd(test);
 	}
 
