@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The sum3 and minus7 authors
 // SPDX-License-Identifier: MIT
-// The tests' main: GoogleTest's, but a failure in the same words as one the
-// test has shown already is counted rather than shown again, so that a slip
-// that fails every row of a table is told once.  Every failure still fails
+// The tests' main: GoogleTest's, but a failure in the same words, at the
+// same line, as one the test has shown already is counted rather than shown
+// again, so that a slip that fails every row of a table is told once.  Every failure still fails
 // its test, and the XML report holds each in full.
 #include <gtest/gtest.h>
 
@@ -82,13 +82,15 @@ public:
 			return;
 		}
 		const std::string said = words(result);
-		if (const auto found = seen_.find(said); found != seen_.end()) {
+		// Two checks can fail in the same words; each line is shown.
+		const std::string key = place(result) + "\n" + said;
+		if (const auto found = seen_.find(key); found != seen_.end()) {
 			++found->second.more;
 			return;
 		}
 		const std::string row = rows(result);
-		seen_[said] = {place(result), row, 0};
-		order_.push_back(said);
+		seen_[key] = {place(result), row, 0};
+		order_.push_back(key);
 		if (order_.size() <= shown_whole) {
 			printer_->OnTestPartResult(result);
 			return;
@@ -104,8 +106,8 @@ public:
 
 	void OnTestEnd(const ::testing::TestInfo &test) override
 	{
-		for (const std::string &said : order_) {
-			const Seen &first = seen_[said];
+		for (const std::string &key : order_) {
+			const Seen &first = seen_[key];
 			if (first.more == 0)
 				continue;
 			const std::string as = first.row.empty() ? "above" : "for " + first.row;
@@ -115,6 +117,10 @@ public:
 			            first.more == 1 ? "failure" : "failures", as.c_str());
 		}
 		std::fflush(stdout);
+		// A suite's or the environment's tear-down may fail after this, in
+		// the same words, and must be shown, not counted to a test ended.
+		seen_.clear();
+		order_.clear();
 		printer_->OnTestEnd(test);
 	}
 
