@@ -1,7 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The sum3 and minus7 authors
 // SPDX-License-Identifier: MIT
 // The README's sample session is the first thing a user holds the programs
-// to, byte for byte, so it must show what they write.
+// to, byte for byte, so it must show what they write; and it names the
+// architectures each Debian release lacks, as the releases' table does.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -29,13 +30,30 @@ expected_session()
 	                "$ printf '1 2 3' | sum3; echo\n" + sum3_output("6") + "\n");
 }
 
-TEST(Readme, ShowsWhatTheProgramsWrite)
+std::string
+contents_of(const char *path)
 {
-	std::ifstream file(README_PATH);
-	ASSERT_TRUE(file) << "cannot read " README_PATH;
+	std::ifstream file(path);
 	std::stringstream text;
 	text << file.rdbuf();
-	const std::vector<std::string> readme = lines_of(text.str());
+	return text.str();
+}
+
+// The words of a text, each run of white space one space.
+std::string
+flattened(const std::string &text)
+{
+	std::istringstream in(text);
+	std::string flat;
+	for (std::string word; in >> word;)
+		flat += (flat.empty() ? "" : " ") + word;
+	return flat;
+}
+
+TEST(Readme, ShowsWhatTheProgramsWrite)
+{
+	const std::vector<std::string> readme = lines_of(contents_of(README_PATH));
+	ASSERT_FALSE(readme.empty()) << "cannot read " README_PATH;
 	const std::vector<std::string> session = expected_session();
 
 	std::size_t start = 0;
@@ -50,6 +68,33 @@ TEST(Readme, ShowsWhatTheProgramsWrite)
 	ASSERT_LT(start + session.size(), readme.size());
 	EXPECT_EQ(readme[start + session.size()], "```")
 	        << "README.md:" << start + session.size() + 1 << ": the session goes on";
+}
+
+// Each release's clause, from "Debian N's archive" to the next ";" or ".", names
+// after "but" each architecture the table says its archive lacks.
+TEST(Readme, NamesWhatEachReleaseLacks)
+{
+	const std::string readme = flattened(contents_of(README_PATH));
+	const std::vector<std::string> releases = lines_of(contents_of(RELEASES_PATH));
+	ASSERT_FALSE(releases.empty()) << "cannot read " RELEASES_PATH;
+	for (const std::string &release : releases) {
+		if (release.empty() || release[0] == '#')
+			continue;
+		std::istringstream fields(release);
+		std::string number, suite, suites, lacks;
+		fields >> number >> suite >> suites >> lacks;
+		if (lacks == "-")
+			continue;
+		const std::size_t at = readme.find("Debian " + number + "'s archive");
+		ASSERT_NE(at, std::string::npos)
+		        << "README.md does not say what Debian " << number << " lacks";
+		const std::string clause = readme.substr(at, readme.find_first_of(";.", at) - at);
+		std::istringstream archs(lacks);
+		for (std::string arch; std::getline(archs, arch, ',');)
+			EXPECT_NE(clause.find("but " + arch), std::string::npos)
+			        << "README.md: \"" << clause << "\" does not name " << arch
+			        << ", which " RELEASES_PATH " says the release lacks";
+	}
 }
 
 } // namespace
