@@ -81,7 +81,10 @@ TEST(Readme, NamesWhatEachReleaseLacks)
 		if (release.empty() || release[0] == '#')
 			continue;
 		std::istringstream fields(release);
-		std::string number, suite, suites, lacks;
+		std::string number;
+		std::string suite;
+		std::string suites;
+		std::string lacks;
 		fields >> number >> suite >> suites >> lacks;
 		if (lacks == "-")
 			continue;
