@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "process.h"
+#include "same_bytes.h"
 #include "tools.h"
 
 namespace {
@@ -97,8 +98,8 @@ TEST(SourceRelease, WarnsOfUncommittedChanges)
 	ASSERT_TRUE(fs::is_regular_file(clone.build / tarball)) << "no " << tarball;
 	const std::string packed = shell(
 	        "tar -xzOf " + tarball + " sum3-minus7-" PROJECT_VERSION "/README.md", clone.build);
-	EXPECT_TRUE(packed == committed) << "the release's README is not the last commit's: "
-	                                 << first_difference(packed, committed);
+	EXPECT_PRED_FORMAT2(same_bytes, packed, committed)
+	        << "the release's README is not the last commit's";
 }
 
 // CMake writes a configuration for CPack's own source package whatever the

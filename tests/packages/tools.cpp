@@ -154,31 +154,6 @@ BuildsTheLastCommit::BuildsTheLastCommit()
 		                       o.out);
 }
 
-std::string
-first_difference(const std::string &found, const std::string &expected)
-{
-	// A last line without its line end is a line too.
-	const auto split = [](const std::string &text) {
-		std::vector<std::string> lines = lines_of(text);
-		if (!text.empty() && text.back() != '\n')
-			lines.push_back(text.substr(text.rfind('\n') + 1));
-		return lines;
-	};
-	const std::vector<std::string> a = split(found);
-	const std::vector<std::string> b = split(expected);
-	std::size_t i = 0;
-	while (i < a.size() && i < b.size() && a[i] == b[i])
-		i++;
-	if (i == a.size() && i == b.size())
-		return "the same";
-	const std::string n = std::to_string(i + 1);
-	if (i == a.size())
-		return "there is no line " + n + " where \"" + b[i] + "\" was expected";
-	if (i == b.size())
-		return "line " + n + ", \"" + a[i] + "\", was not expected";
-	return "line " + n + " is \"" + a[i] + "\" where \"" + b[i] + "\" was expected";
-}
-
 void
 commit_change(const fs::path &clone, long long author_time, long long committer_time)
 {

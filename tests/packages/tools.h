@@ -96,10 +96,6 @@ private:
 	std::optional<::testing::ScopedTrace> trace_;
 };
 
-// Where two texts first differ, line by line, for a failure to show rather
-// than both texts whole.
-std::string first_difference(const std::string &found, const std::string &expected);
-
 // Commits a line added to the clone's README, at the times given.
 void commit_change(const fs::path &clone, long long author_time, long long committer_time);
 
