@@ -24,6 +24,7 @@
 
 #include "elf_facts.h"
 #include "fd.h"
+#include "files.h"
 #include "process.h"
 
 namespace {
@@ -60,10 +61,6 @@ TEST(Measure, CountsTheProgramsWriteCalls)
 		EXPECT_EQ(o.write_calls, static_cast<long long>(writes));
 	}
 }
-
-struct Pipe {
-	Fd reader, writer;
-};
 
 Pipe
 nonblocking_pipe()

@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "files.h"
 #include "text.h"
 #include "texts.h"
 
@@ -28,15 +28,6 @@ expected_session()
 	const std::string minus7_typed = minus7_prompt + "10\n" + minus7_result("3");
 	return lines_of("$ sum3\n" + sum3_typed + "$ minus7\n" + minus7_typed +
 	                "$ printf '1 2 3' | sum3; echo\n" + sum3_output("6") + "\n");
-}
-
-std::string
-contents_of(const char *path)
-{
-	std::ifstream file(path);
-	std::stringstream text;
-	text << file.rdbuf();
-	return text.str();
 }
 
 // The words of a text, each run of white space one space.

@@ -59,3 +59,11 @@ contents(int fd)
 		;
 	return bytes;
 }
+
+std::string
+contents_of(const std::string &path)
+{
+	const Fd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+	check_call(bool(fd), ("open " + path).c_str());
+	return contents(fd.get());
+}

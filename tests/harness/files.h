@@ -31,4 +31,7 @@ bool drain(int fd, std::string &into);
 // What a file holds, from its start.
 std::string contents(int fd);
 
+// What the file at path holds; throws, naming it, where it cannot be read.
+std::string contents_of(const std::string &path);
+
 #endif

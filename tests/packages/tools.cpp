@@ -42,14 +42,6 @@ shell(const std::string &command, const std::string &directory)
 	return tool("/bin/sh", {"-c", command}, {.directory = directory});
 }
 
-std::string
-contents_of(const fs::path &file)
-{
-	std::ifstream in(file, std::ios::binary);
-	EXPECT_TRUE(in.good()) << "cannot read " << file;
-	return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 std::vector<std::string>
 sorted_lines(const std::string &text)
 {

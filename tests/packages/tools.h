@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "files.h"
 #include "process.h"
 #include "text.h"
 
@@ -39,8 +40,6 @@ std::string tool(const std::string &program, const std::vector<std::string> &arg
 
 // Runs a command line with sh, for what needs a pipe.
 std::string shell(const std::string &command, const std::string &directory = "");
-
-std::string contents_of(const fs::path &file);
 
 // The lines of text, sorted.
 std::vector<std::string> sorted_lines(const std::string &text);
