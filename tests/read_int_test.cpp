@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <random>
 #include <span>
+#include <stdio_ext.h>
 #include <string>
 #include <vector>
 
@@ -17,12 +18,18 @@
 
 namespace {
 
+// A stream of bytes, which the caller locks, as the programs read on one
+// thread: the calls that take the lock, ftell and fscanf, would otherwise
+// take it at every read, each time a trap into the emulator where qemu-arm
+// runs armel's atomics.
 FILE *
 stream_of(const std::string &bytes)
 {
 	FILE *f = fmemopen(const_cast<char *>(bytes.data()), bytes.size(), "r");
 	if (f == nullptr)
 		ADD_FAILURE() << "fmemopen failed";
+	else
+		__fsetlocking(f, FSETLOCKING_BYCALLER);
 	return f;
 }
 
@@ -47,10 +54,15 @@ struct ScanfReads {
 	std::array<long, reads> positions{};
 };
 
-// The C library's reads of a stream, which it then closes.
+// The C library's reads of a stream, which it then closes.  The stream is
+// given a buffer of BUFSIZ bytes, as the C library would make one for each
+// input, at a cost under emulation; the reads do not depend on its place.
 ScanfReads
 read_with_scanf(FILE *f)
 {
+	std::array<char, BUFSIZ> buffer;
+	if (setvbuf(f, buffer.data(), _IOFBF, buffer.size()) != 0)
+		ADD_FAILURE() << "setvbuf failed";
 	ScanfReads libc;
 	for (std::size_t i = 0; i < reads; ++i) {
 		[[maybe_unused]] const int converted = fscanf(f, "%d", &libc.values[i]);
