@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <random>
+#include <span>
+#include <stdio_ext.h>
 #include <string>
 #include <vector>
 
@@ -15,12 +18,18 @@
 
 namespace {
 
+// A stream of bytes, which the caller locks, as the programs read on one
+// thread: the calls that take the lock, ftell and fscanf, would otherwise
+// take it at every read, each time a trap into the emulator where qemu-arm
+// runs armel's atomics.
 FILE *
 stream_of(const std::string &bytes)
 {
 	FILE *f = fmemopen(const_cast<char *>(bytes.data()), bytes.size(), "r");
 	if (f == nullptr)
 		ADD_FAILURE() << "fmemopen failed";
+	else
+		__fsetlocking(f, FSETLOCKING_BYCALLER);
 	return f;
 }
 
@@ -35,29 +44,66 @@ read_through(FILE *f, std::vector<char> &buffer)
 		ADD_FAILURE() << "setvbuf failed";
 }
 
-// Reads as sum3 does, three times and one more, from two streams of the
-// same bytes, and compares read_int with fscanf after every read; read_int
-// reads through a buffer of buffer_size bytes, or the C library's own where
-// 0.  Only for inputs whose numbers fit an int: beyond, "%d" is undefined.
+// Reads as sum3 does: three times, and one more.
+constexpr std::size_t reads = 4;
+
+// What the C library's "%d" made of an input, read after read: the value and
+// where the stream was left.
+struct ScanfReads {
+	std::array<int, reads> values{};
+	std::array<long, reads> positions{};
+};
+
+// The C library's reads of a stream, which it then closes.  The stream is
+// given a buffer of BUFSIZ bytes, as the C library would make one for each
+// input, at a cost under emulation; the reads do not depend on its place.
+ScanfReads
+read_with_scanf(FILE *f)
+{
+	std::array<char, BUFSIZ> buffer;
+	if (setvbuf(f, buffer.data(), _IOFBF, buffer.size()) != 0)
+		ADD_FAILURE() << "setvbuf failed";
+	ScanfReads libc;
+	for (std::size_t i = 0; i < reads; ++i) {
+		[[maybe_unused]] const int converted = fscanf(f, "%d", &libc.values[i]);
+		libc.positions[i] = ftell(f);
+	}
+	fclose(f);
+	return libc;
+}
+
+// Compares read_int with the C library's reads of the same bytes after
+// every read; read_int reads through a buffer of buffer_size bytes, or the
+// C library's own where 0.
 void
-expect_same_as_scanf(const std::string &input, std::size_t buffer_size = 0)
+expect_reads(const std::string &input, const ScanfReads &libc, std::size_t buffer_size)
 {
 	FILE *ours = stream_of(input);
-	FILE *libc = stream_of(input);
-	ASSERT_TRUE(ours != nullptr && libc != nullptr);
+	ASSERT_TRUE(ours != nullptr);
 	std::vector<char> buffer(buffer_size);
 	read_through(ours, buffer);
-	for (int i = 0; i < 4; ++i) {
+	for (std::size_t i = 0; i < reads; ++i) {
 		const int32_t value = read_int(ours);
-		int expected = 0;
-		[[maybe_unused]] const int converted = fscanf(libc, "%d", &expected);
-		ASSERT_EQ(value, expected)
+		ASSERT_EQ(value, libc.values[i])
 		        << "read " << i << " of \"" << input << "\", buffer " << buffer_size;
-		ASSERT_EQ(ftell(ours), ftell(libc))
+		ASSERT_EQ(ftell(ours), libc.positions[i])
 		        << "read " << i << " of \"" << input << "\", buffer " << buffer_size;
 	}
 	fclose(ours);
-	fclose(libc);
+}
+
+// read_int against fscanf on input, through each buffer size in turn.  The
+// C library reads it once, through a buffer of its own, for them all: its
+// values and positions do not depend on the buffer read_int is given.  Only
+// for inputs whose numbers fit an int: beyond, "%d" is undefined.
+void
+expect_same_as_scanf(const std::string &input, std::span<const std::size_t> sizes)
+{
+	FILE *libc_stream = stream_of(input);
+	ASSERT_TRUE(libc_stream != nullptr);
+	const ScanfReads libc = read_with_scanf(libc_stream);
+	for (const std::size_t buffer_size : sizes)
+		expect_reads(input, libc, buffer_size);
 }
 
 // The C library's own buffer, and buffers of one, two and three bytes.
@@ -80,8 +126,7 @@ TEST(ReadInt, AgreesWithScanfOnShortInputs)
 			input.clear();
 			for (std::size_t i = 0, rest = n; i < length; ++i, rest /= alphabet.size())
 				input += alphabet[rest % alphabet.size()];
-			for (const std::size_t buffer_size : buffer_sizes)
-				expect_same_as_scanf(input, buffer_size);
+			expect_same_as_scanf(input, buffer_sizes);
 			if (HasFatalFailure())
 				return;
 		}
@@ -101,8 +146,7 @@ TEST(ReadInt, AgreesWithScanfAroundEveryByte)
 		SCOPED_TRACE("byte " + std::to_string(b));
 		for (std::string input : shapes) {
 			std::replace(input.begin(), input.end(), '_', static_cast<char>(b));
-			for (const std::size_t buffer_size : buffer_sizes)
-				expect_same_as_scanf(input, buffer_size);
+			expect_same_as_scanf(input, buffer_sizes);
 		}
 		if (HasFatalFailure())
 			return;
@@ -140,7 +184,8 @@ TEST(ReadInt, AgreesWithScanfOnRandomInputs)
 			input += std::string(pick(4), '0');
 			input += std::to_string(pick(2147483648));
 		}
-		expect_same_as_scanf(input, pick(8));
+		const std::size_t buffer_size = pick(8);
+		expect_same_as_scanf(input, {&buffer_size, 1});
 		if (HasFatalFailure())
 			return;
 	}
