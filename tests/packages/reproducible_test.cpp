@@ -266,8 +266,11 @@ protected:
 			GTEST_SKIP() << "the tests run as uid " << geteuid()
 			             << ", not root, and made the reference so: a plain user's "
 			                "build cannot differ from it here";
-		if (input.plain_user && !lacking_for_nobody().empty())
-			GTEST_SKIP() << lacking_for_nobody();
+		if (input.plain_user) {
+			const std::string lacking = lacking_for_nobody();
+			if (!lacking.empty())
+				GTEST_SKIP() << lacking;
+		}
 	}
 };
 
