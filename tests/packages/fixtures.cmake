@@ -11,7 +11,11 @@
 #
 # man-db loads a seccomp filter of its own into each process of a rendering,
 # half the CPU time of the pages' rendering at every width; the pages are
-# the project's own and come out the same bytes without it.
+# the project's own and come out the same bytes without it.  rpmbuild
+# works through an RPM's files with a thread for each core, which OpenMP
+# keeps spinning while they wait unless told to let them sleep: on 13
+# cores, over half the CPU time of packing one, and the RPM comes out the
+# same bytes either way.
 #
 # The rows that compare bytes need the reference build that
 # SameBytesReference.Build makes, so ctest makes it first, even for a row
@@ -29,7 +33,7 @@ foreach(test IN LISTS package_tests_TESTS package_tests_SLOW_TESTS)
 		math(EXPR rows "${rows} + 1")
 	endif()
 	set_tests_properties(${test} PROPERTIES FIXTURES_REQUIRED "${fixtures}"
-		ENVIRONMENT "HOME=${home};MAN_DISABLE_SECCOMP=1"
+		ENVIRONMENT "HOME=${home};MAN_DISABLE_SECCOMP=1;OMP_WAIT_POLICY=PASSIVE"
 		ENVIRONMENT_MODIFICATION
 		"XDG_CONFIG_HOME=unset:;XDG_CACHE_HOME=unset:;XDG_DATA_HOME=unset:;XDG_STATE_HOME=unset:")
 endforeach()

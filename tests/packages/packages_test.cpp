@@ -302,18 +302,21 @@ TEST(Package, ReadmeMakesThePackagesListed)
 
 // The README's source release, unpacked where there is no git, makes the
 // same release again, byte for byte: nothing of its build comes into it.
+// The first is made by the step of the README's command that makes it, as
+// the suite's build has it: the configure before it only brings that step.
 TEST(SourceRelease, RemadeUnpackedIsTheSame)
 {
 	const BuildsTheLastCommit last_commit;
 	const TempDir dir;
-	const fs::path source = user_sources(dir.path());
-	const std::vector<std::string> make_release = {CMAKE_PATH, "--workflow", "--preset",
-	                                               "source"};
-	const Outcome first = readme_command(make_release, source);
+	const Outcome first = readme_command({CMAKE_PATH, "-DOUTPUT=" + dir.path().string(), "-P",
+	                                      BUILD_DIR "/source-release.cmake"},
+	                                     dir.path());
 	ASSERT_EQ(first.exit_code, 0) << first.out << first.err;
 	const std::string name = "sum3-minus7-" PROJECT_VERSION;
-	const fs::path release = source / "build/release" / (name + ".tar.gz");
+	const fs::path release = dir.path() / (name + ".tar.gz");
 	ASSERT_TRUE(fs::is_regular_file(release)) << "no " << release;
+	const std::vector<std::string> make_release = {CMAKE_PATH, "--workflow", "--preset",
+	                                               "source"};
 
 	const fs::path unpacked = dir.path() / "unpacked";
 	fs::create_directory(unpacked);

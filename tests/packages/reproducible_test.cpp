@@ -52,11 +52,15 @@ const std::string nobody = "65534";
 const std::vector<std::string> as_nobody = {"/usr/bin/setpriv", "--reuid=" + nobody,
                                             "--regid=" + nobody, "--clear-groups"};
 
-// Configures, builds and packs source into build, the source release too,
-// every step with the input's environment and umask, on the input's host,
-// as the input's user.
+// Whether a build makes the source release too: the rows that compare
+// bytes read it, and the dated ones do not.
+enum class Release { made, left_out };
+
+// Configures, builds and packs source into build, the source release too
+// where asked, every step with the input's environment and umask, on the
+// input's host, as the input's user.
 void
-build(const fs::path &source, const fs::path &build, const Input &input)
+build(const fs::path &source, const fs::path &build, const Input &input, Release release)
 {
 	std::vector<std::string> prefix;
 	if (input.other_host)
@@ -72,13 +76,14 @@ build(const fs::path &source, const fs::path &build, const Input &input)
 		prefix = as_nobody;
 	prefix.insert(prefix.end(), {"/usr/bin/env", "-u", "SOURCE_DATE_EPOCH", "TZ=UTC"});
 	prefix.insert(prefix.end(), input.environment.begin(), input.environment.end());
-	const std::vector<std::vector<std::string>> steps = {
+	std::vector<std::vector<std::string>> steps = {
 	        {CMAKE_PATH, "-S", source, "-B", build, "-G", "Ninja", "-DBUILD_TESTING=OFF",
 	         "-DCMAKE_BUILD_TYPE=Release", suites_compiler},
 	        {CMAKE_PATH, "--build", build},
 	        {CPACK_PATH, "-G", "DEB;RPM"},
-	        {CMAKE_PATH, "--build", build, "--target", "source_release"},
 	};
+	if (release == Release::made)
+		steps.push_back({CMAKE_PATH, "--build", build, "--target", "source_release"});
 	fs::create_directories(build);
 	for (const std::vector<std::string> &step : steps) {
 		std::vector<std::string> args(prefix.begin() + 1, prefix.end());
@@ -192,7 +197,7 @@ lacking_for_nobody()
 // the suite's own.
 void
 build_as_nobody(const fs::path &source, const fs::path &build_folder, const Input &input,
-                const fs::path &dir)
+                Release release, const fs::path &dir)
 {
 	const fs::path home = dir / "home";
 	const fs::path tmp = dir / "tmp";
@@ -202,7 +207,7 @@ build_as_nobody(const fs::path &source, const fs::path &build_folder, const Inpu
 	Input theirs = input;
 	theirs.environment.insert(theirs.environment.end(),
 	                          {"HOME=" + home.string(), "TMPDIR=" + tmp.string()});
-	build(source, build_folder, theirs);
+	build(source, build_folder, theirs, release);
 	for (const fs::path &folder : {home, tmp})
 		for (const fs::directory_entry &e : fs::recursive_directory_iterator(folder))
 			ADD_FAILURE() << "the build left " << e.path();
@@ -211,7 +216,7 @@ build_as_nobody(const fs::path &source, const fs::path &build_folder, const Inpu
 // Builds the sources that the input takes, with it, under dir, and checks
 // the modes of what is installed and packed; returns the build folder.
 fs::path
-build_with(const Input &input, const fs::path &dir)
+build_with(const Input &input, Release release, const fs::path &dir)
 {
 	fs::path source = SOURCE_DIR;
 	if (input.source == Source::committed_later) {
@@ -235,9 +240,9 @@ build_with(const Input &input, const fs::path &dir)
 	}
 	fs::path varied = dir / "varied" / input.folder;
 	if (input.plain_user)
-		build_as_nobody(source, varied, input, dir);
+		build_as_nobody(source, varied, input, release, dir);
 	else
-		build(source, varied, input);
+		build(source, varied, input, release);
 	expect_modes_for_packages(varied, input);
 	return varied;
 }
@@ -261,8 +266,11 @@ protected:
 			GTEST_SKIP() << "the tests run as uid " << geteuid()
 			             << ", not root, and made the reference so: a plain user's "
 			                "build cannot differ from it here";
-		if (input.plain_user && !lacking_for_nobody().empty())
-			GTEST_SKIP() << lacking_for_nobody();
+		if (input.plain_user) {
+			const std::string lacking = lacking_for_nobody();
+			if (!lacking.empty())
+				GTEST_SKIP() << lacking;
+		}
 	}
 };
 
@@ -273,7 +281,7 @@ TEST_P(Dated, Build)
 {
 	const Input &input = GetParam();
 	const TempDir dir;
-	expect_date(build_with(input, dir.path()), input.date);
+	expect_date(build_with(input, Release::left_out, dir.path()), input.date);
 }
 
 INSTANTIATE_TEST_SUITE_P(Package, Dated,
@@ -306,7 +314,7 @@ const fs::path reference = BUILD_DIR "/tests/packages/reference";
 TEST(SameBytesReference, Build)
 {
 	fs::remove_all(reference);
-	build(SOURCE_DIR, reference, Input{});
+	build(SOURCE_DIR, reference, Input{}, Release::made);
 	expect_modes_for_packages(reference, Input{});
 }
 
@@ -323,7 +331,7 @@ TEST_P(SameBytes, Build)
 	        << "no reference in " << reference << ": SameBytesReference.Build makes it";
 	const TempDir dir;
 	const std::vector<fs::path> a = outputs(reference);
-	const std::vector<fs::path> b = outputs(build_with(input, dir.path()));
+	const std::vector<fs::path> b = outputs(build_with(input, Release::made, dir.path()));
 	for (std::size_t i = 0; i < a.size(); i++) {
 		SCOPED_TRACE(a[i].filename());
 		EXPECT_EQ(a[i].filename(), b[i].filename());
