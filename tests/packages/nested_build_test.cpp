@@ -82,7 +82,8 @@ TEST_P(DistroFlags, AreKept)
 	tool(CMAKE_PATH, {"-S", SOURCE_DIR, "-B", build, "-G", "Ninja", suites_compiler,
 	                  "-DCMAKE_BUILD_TYPE=" + d.build_type, "-DCMAKE_CXX_FLAGS=" + flags.cxx,
 	                  "-DCMAKE_EXE_LINKER_FLAGS=" + flags.linker, "-DBUILD_TESTING=ON",
-	                  "-DPACKAGE_TESTS=OFF", "-DCMAKE_COMPILE_WARNING_AS_ERROR=ON"});
+	                  "-DPACKAGE_TESTS=OFF", "-DCMAKE_COMPILE_WARNING_AS_ERROR=ON",
+	                  "-DTESTS_AS_ONE_UNIT=ON"});
 	const std::string command = compile_command(build, "sum3/main.cpp");
 	ASSERT_NE(command, "") << "no compile command for sum3";
 	EXPECT_NE(command.find(flags.cxx), std::string::npos) << command;
