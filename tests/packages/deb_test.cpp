@@ -17,12 +17,12 @@ TEST(Package, DebianHoldsTheFilesAndRuns)
 	const fs::path deb = package("DEB", out.path(), ".deb");
 	ASSERT_FALSE(deb.empty());
 
-	const std::string contents = tool(DPKG_DEB_PATH, {"--contents", deb});
+	const std::string listing = tool(DPKG_DEB_PATH, {"--contents", deb});
 	for (const char *file :
 	     {"./usr/bin/sum3", "./usr/bin/minus7", "./usr/share/man/man1/sum3.1.gz",
 	      "./usr/share/man/man1/minus7.1.gz", "./usr/share/doc/sum3-minus7/copyright",
 	      "./usr/share/doc/sum3-minus7/changelog.gz"})
-		EXPECT_NE(contents.find(file), std::string::npos) << file << " not in the package";
+		EXPECT_NE(listing.find(file), std::string::npos) << file << " not in the package";
 
 	EXPECT_EQ(tool(DPKG_DEB_PATH, {"--field", deb, "Package"}), "sum3-minus7\n");
 	EXPECT_EQ(tool(DPKG_DEB_PATH, {"--field", deb, "Version"}), PROJECT_VERSION "\n");
