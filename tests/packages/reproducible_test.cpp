@@ -8,7 +8,6 @@
 #include <ctime>
 #include <fstream>
 #include <iomanip>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -23,7 +22,7 @@ enum class Source {
 	tree,            // the sources the suite was built from
 	committed_later, // a clone whose last commit was made after it was written
 	release,         // a source release unpacked, with no git
-	clone,           // a clone of the last commit
+	copy,            // a clone, with the tracked files as the work tree has them
 };
 
 struct Input {
@@ -234,9 +233,14 @@ build_with(const Input &input, Release release, const fs::path &dir)
 		shell(GIT_PATH " -C " SOURCE_DIR " archive HEAD | tar -x -C \"" + source.string() +
 		      "\"");
 		std::ofstream(source / "SOURCE_DATE_EPOCH") << recorded_time << "\n";
-	} else if (input.source == Source::clone) {
+	} else if (input.source == Source::copy) {
+		// As the reference is built from the work tree, a change not yet
+		// committed is in both.
 		source = dir / "source";
 		clone_sources(source);
+		shell(GIT_PATH " -C " SOURCE_DIR " ls-files -z | tar -C " SOURCE_DIR
+		               " --null -T - -cf - | tar -C \"" +
+		      source.string() + "\" -xf -");
 	}
 	fs::path varied = dir / "varied" / input.folder;
 	if (input.plain_user)
@@ -324,9 +328,6 @@ class SameBytes : public Row {};
 TEST_P(SameBytes, Build)
 {
 	const Input &input = GetParam();
-	std::optional<BuildsTheLastCommit> last_commit;
-	if (input.source == Source::clone)
-		last_commit.emplace();
 	ASSERT_TRUE(fs::exists(reference / "sum3"))
 	        << "no reference in " << reference << ": SameBytesReference.Build makes it";
 	const TempDir dir;
@@ -347,7 +348,7 @@ INSTANTIATE_TEST_SUITE_P(
                           Input{.name = "Umask002", .umask = 002},
                           Input{.name = "Umask077", .umask = 077},
                           Input{.name = "BuildFolder", .folder = "another/folder/deeper"},
-                          Input{.name = "PlainUser", .source = Source::clone, .plain_user = true}),
+                          Input{.name = "PlainUser", .source = Source::copy, .plain_user = true}),
         [](const ::testing::TestParamInfo<Input> &row) { return row.param.name; });
 
 } // namespace
