@@ -3,14 +3,19 @@
 // The binaries are built for the architecture asked for and keep the
 // protections they are built with, in every configuration, and printf is
 // fortified wherever the flags ask for it.  Each check names what a change
-// has lost.
+// has lost.  They judge the build whose facts they read, their own or the
+// one HARDENING_FACTS names, which need not have built them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <elf.h>
+#include <fstream>
+#include <map>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,7 +25,55 @@
 
 namespace {
 
-const std::string binaries[] = {SUM3_PATH, MINUS7_PATH};
+// What a build's configuration wrote of it: its programs, the flags that
+// reached the compiler, and what those flags make of the build.
+struct BuildFacts {
+	std::vector<std::string> binaries;
+	std::string flags;
+	bool fortified = false;
+	std::string printf_not_fortified; // why, where this compiler does not
+	bool stdio_inline = false;
+	bool sanitized = false;
+	bool coverage_counts = false;
+};
+
+// The facts of the build that HARDENING_FACTS names, else of these tests'
+// own; a file that cannot be read, or that lacks a fact, fails the test.
+BuildFacts
+read_facts()
+{
+	const char *named = std::getenv("HARDENING_FACTS");
+	const std::string path = named != nullptr ? named : HARDENING_FACTS_PATH;
+	std::ifstream in(path);
+	if (!in)
+		throw std::runtime_error("cannot read the build's facts, " + path);
+	std::map<std::string, std::string> facts;
+	for (std::string line; std::getline(in, line);) {
+		const std::size_t space = line.find(' ');
+		facts[line.substr(0, space)] =
+		        space == std::string::npos ? "" : line.substr(space + 1);
+	}
+	const auto fact = [&](const std::string &name) {
+		const auto found = facts.find(name);
+		if (found == facts.end())
+			throw std::runtime_error(path + " gives no " + name);
+		return found->second;
+	};
+	return {.binaries = {fact("sum3"), fact("minus7")},
+	        .flags = fact("flags"),
+	        .fortified = fact("fortified") == "1",
+	        .printf_not_fortified = fact("printf_not_fortified"),
+	        .stdio_inline = fact("stdio_inline") == "1",
+	        .sanitized = fact("sanitized") == "1",
+	        .coverage_counts = fact("coverage_counts") == "1"};
+}
+
+const BuildFacts &
+build()
+{
+	static const BuildFacts facts = read_facts();
+	return facts;
+}
 
 bool
 has_symbol(const ElfFacts &facts, const std::string &name)
@@ -87,7 +140,7 @@ TEST(Hardening, AreBuiltForTheArchitecture)
 	const Target target = {"this machine's", self.elf64,        self.big_endian,
 	                       self.machine,     self.header_flags, self.interpreter};
 #endif
-	for (const std::string &binary : binaries) {
+	for (const std::string &binary : build().binaries) {
 		SCOPED_TRACE(binary);
 		const ElfFacts elf = read_elf(binary);
 		EXPECT_EQ(elf.elf64, target.elf64) << "not of " << target.arch << " ELF class";
@@ -102,13 +155,9 @@ TEST(Hardening, AreBuiltForTheArchitecture)
 
 TEST(Hardening, LoadOnlyLibcAndAreProtected)
 {
-#ifdef SANITIZED
 	// The sanitizers' build loads their run-time libraries too.
-	const bool sanitized = true;
-#else
-	const bool sanitized = false;
-#endif
-	for (const std::string &binary : binaries) {
+	const bool sanitized = build().sanitized;
+	for (const std::string &binary : build().binaries) {
 		SCOPED_TRACE(binary);
 		const ElfFacts elf = read_elf(binary);
 		std::vector<std::string> needed = elf.needed;
@@ -145,9 +194,8 @@ imports_allowed()
 	allowed.insert({"__libc_start_main", "__cxa_finalize", "__gmon_start__",
 	                "_ITM_deregisterTMCloneTable", "_ITM_registerTMCloneTable"});
 	allowed.insert({"__stack_chk_fail", "__stack_chk_guard", "abort"});
-#ifndef __USE_EXTERN_INLINES
-	allowed.insert({"getc_unlocked", "ferror_unlocked"});
-#endif
+	if (!build().stdio_inline)
+		allowed.insert({"getc_unlocked", "ferror_unlocked"});
 	if (!read_int_reads_in_bulk)
 		allowed.insert("ungetc");
 	return allowed;
@@ -155,12 +203,11 @@ imports_allowed()
 
 TEST(Hardening, ImportOnlyTheSymbolsTheyMean)
 {
-#if defined(SANITIZED) || defined(COVERAGE_COUNTS)
-	GTEST_SKIP() << "the sanitizers' and the coverage counters' run-time call the C "
-	                "library for themselves";
-#endif
+	if (build().sanitized || build().coverage_counts)
+		GTEST_SKIP() << "the sanitizers' and the coverage counters' run-time call the C "
+		                "library for themselves";
 	const std::set<std::string> allowed = imports_allowed();
-	for (const std::string &binary : binaries) {
+	for (const std::string &binary : build().binaries) {
 		SCOPED_TRACE(binary);
 		const ElfFacts elf = read_elf(binary);
 		EXPECT_FALSE(elf.imported_symbols.empty()) << "no imported symbol read";
@@ -176,14 +223,14 @@ TEST(Hardening, ImportOnlyTheSymbolsTheyMean)
 // alike.
 TEST(Hardening, UseTheFortifiedPrintf)
 {
-#ifndef FORTIFIED
-	GTEST_SKIP() << "the flags do not both optimise and define _FORTIFY_SOURCE above 0: "
-	             << COMPILER_FLAGS;
-#endif
-#ifdef PRINTF_NOT_FORTIFIED
-	GTEST_SKIP() << "printf is not fortified with this compiler: " PRINTF_NOT_FORTIFIED;
-#endif
-	for (const std::string &binary : binaries) {
+	if (!build().fortified)
+		GTEST_SKIP()
+		        << "the flags do not both optimise and define _FORTIFY_SOURCE above 0: "
+		        << build().flags;
+	if (!build().printf_not_fortified.empty())
+		GTEST_SKIP() << "printf is not fortified with this compiler: "
+		             << build().printf_not_fortified;
+	for (const std::string &binary : build().binaries) {
 		SCOPED_TRACE(binary);
 		const ElfFacts elf = read_elf(binary);
 		EXPECT_TRUE(has_symbol(elf, "__printf_chk") || has_symbol(elf, "__vprintf_chk") ||

@@ -7,18 +7,20 @@
 #include <string>
 #include <vector>
 
+#include "files.h"
 #include "process.h"
 #include "tools.h"
 
 namespace {
 
 // A distribution builds with its own flags: those flags reach the compiler
-// as given, nothing is defined twice, the programs and the hardening tests
-// build with warnings as errors, and the hardening tests judge the build by
-// the flags.  The whole suite under Debian's and Fedora's flags is run by
-// the distribution builds (lab/distro-build), and unoptimised and
-// unfortified, as the noopt row builds, by the coverage and sanitize
-// presets: running it here again would only repeat them.
+// as given, nothing is defined twice, the programs build with warnings as
+// errors, and the hardening tests judge the build by the flags.  The whole
+// suite under Debian's and Fedora's flags, the hardening tests' build
+// among it, is run by the distribution builds (lab/distro-build), and
+// unoptimised and unfortified, as the noopt row builds, by the coverage
+// and sanitize presets: building or running it here again would only
+// repeat them.
 struct Flags {
 	std::string cxx;
 	std::string linker;
@@ -71,6 +73,32 @@ PrintTo(const Distribution &d, std::ostream *out)
 	*out << d.name;
 }
 
+// ctest's summary ends with the tests that skipped and why, which the
+// build's post-test step reads from the report GoogleTest writes of each
+// test, run alone as ctest runs it.
+void
+expect_skip_listed(const std::string &facts, const std::string &test, const std::string &reason,
+                   const fs::path &reports)
+{
+	const std::string custom =
+	        contents_of((fs::path(BUILD_DIR) / "CTestCustom.cmake").string());
+	EXPECT_NE(custom.find("CTEST_CUSTOM_POST_TEST"), std::string::npos) << custom;
+	EXPECT_NE(custom.find("tests/ctest/skips.cmake"), std::string::npos) << custom;
+	tool("/usr/bin/env", {facts, HARDENING_TESTS_PATH, "--gtest_filter=" + test,
+	                      "--gtest_output=xml:" + (reports / (test + ".xml")).string()});
+	const Outcome listed_skips =
+	        run(CMAKE_PATH, {.args = {"-DREPORTS=" + reports.string(), "-P",
+	                                  SOURCE_DIR "/tests/ctest/skips.cmake"}});
+	EXPECT_EQ(listed_skips.exit_code, 0) << listed_skips.err;
+	// CMake's message() writes to standard error.
+	const std::string &listing = listed_skips.err;
+	const std::string skipped = "Why they were skipped:\n";
+	EXPECT_EQ(listing.rfind(skipped, 0), 0U) << listing;
+	const std::size_t listed = listing.find("\t" + test + ":\n\t  ");
+	ASSERT_NE(listed, std::string::npos) << listing;
+	EXPECT_NE(listing.find(reason, listed), std::string::npos) << listing;
+}
+
 class DistroFlags : public ::testing::TestWithParam<Distribution> {};
 
 TEST_P(DistroFlags, AreKept)
@@ -98,34 +126,32 @@ TEST_P(DistroFlags, AreKept)
 		        << command;
 	}
 
-	// The programs, the launcher that runs them, and the hardening tests.
-	const std::vector<std::string> build_them = {"--build", build,     "--target",       "sum3",
-	                                             "minus7",  "measure", "hardening_tests"};
+	// The programs and the launcher that runs them.
+	const std::vector<std::string> build_them = {"--build", build,    "--target",
+	                                             "sum3",    "minus7", "measure"};
 	const Outcome built = run(CMAKE_PATH, {.args = build_them});
 	EXPECT_EQ(built.exit_code, 0) << built.out;
 	EXPECT_EQ(built.out.find("warning"), std::string::npos) << built.out;
-	const std::vector<std::string> test_them = {"--test-dir", build, "-R", "^Hardening[.]",
-	                                            "--output-on-failure"};
-	const Outcome tested = run(CTEST_PATH, {.args = test_them});
-	EXPECT_EQ(tested.exit_code, 0) << tested.out;
-	// Every hardening test the binary holds, and the scratch folder's three.
-	std::size_t tests = 3;
-	for (const std::string &line :
-	     lines_of(tool(build / "tests/hardening_tests", {"--gtest_list_tests"})))
-		if (line.rfind("  ", 0) == 0)
-			tests++;
-	const std::string all_ran = "tests passed, 0 tests failed out of " + std::to_string(tests);
-	EXPECT_NE(tested.out.find(all_ran + "\n"), std::string::npos) << tested.out;
 
-	// The hardening tests judge the build by its flags, not its type's name:
-	// both run where it is fortified, and the fortify test alone skips
-	// where it is not, naming the flags.  ctest takes a test whose output
-	// holds GoogleTest's skip mark for skipped, so the inner run's marks are
-	// not shown as they are.
-	std::string hardening = tool(build / "tests/hardening_tests", {});
+	// This build's hardening tests judge that build by the facts that its
+	// configuration wrote, its flags among them, not its type's name: both
+	// run where it is fortified, and the fortify test alone skips where it
+	// is not, naming the flags.  ctest takes a test whose output holds
+	// GoogleTest's skip mark for skipped, so the inner run's marks are not
+	// shown as they are.
+	const std::string facts = "HARDENING_FACTS=" + (build / "tests/hardening-facts").string();
+	const Outcome judged = run("/usr/bin/env", {.args = {facts, HARDENING_TESTS_PATH}});
+	std::string hardening = judged.out;
 	for (std::size_t mark = hardening.find("[  SKIPPED ]"); mark != std::string::npos;
 	     mark = hardening.find("[  SKIPPED ]", mark))
 		hardening.replace(mark, 12, "(skipped)");
+	EXPECT_EQ(judged.exit_code, 0) << hardening;
+	std::size_t tests = 0;
+	for (const std::string &line : lines_of(tool(HARDENING_TESTS_PATH, {"--gtest_list_tests"})))
+		if (line.rfind("  ", 0) == 0)
+			tests++;
+	const std::string all_ran = "[==========] " + std::to_string(tests) + " tests from";
+	EXPECT_NE(hardening.find(all_ran), std::string::npos) << hardening;
 	EXPECT_NE(hardening.find("[       OK ] Hardening.LoadOnlyLibcAndAreProtected"),
 	          std::string::npos)
 	        << hardening;
@@ -143,14 +169,7 @@ TEST_P(DistroFlags, AreKept)
 		                                   ? "define _FORTIFY_SOURCE above 0: " + flags.cxx
 		                                   : "printf is not fortified with this compiler";
 		EXPECT_NE(hardening.find(reason), std::string::npos) << hardening;
-		// ctest's output ends with the tests it skipped and why.
-		const std::string skipped = "\nWhy they were skipped:\n";
-		EXPECT_NE(tested.out.find(skipped), std::string::npos) << tested.out;
-		const std::string why = "\t" + fortify_test + ":\n\t  ";
-		const std::size_t listed = tested.out.find(why);
-		ASSERT_NE(listed, std::string::npos) << tested.out;
-		EXPECT_GT(listed, tested.out.find(skipped)) << tested.out;
-		EXPECT_NE(tested.out.find(reason, listed), std::string::npos) << tested.out;
+		expect_skip_listed(facts, fortify_test, reason, dir.path() / "reports");
 	} else {
 		EXPECT_NE(hardening.find("[       OK ] " + fortify_test), std::string::npos)
 		        << hardening;
