@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "build_paths.h"
 #include "elf_facts.h"
 #include "read_int.h"
 
@@ -43,7 +44,7 @@ BuildFacts
 read_facts()
 {
 	const char *named = std::getenv("HARDENING_FACTS");
-	const std::string path = named != nullptr ? named : HARDENING_FACTS_PATH;
+	const std::string path = named != nullptr ? named : build_paths::hardening_facts;
 	std::ifstream in(path);
 	if (!in)
 		throw std::runtime_error("cannot read the build's facts, " + path);

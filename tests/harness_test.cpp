@@ -22,6 +22,7 @@
 #include <unistd.h>
 #include <utility>
 
+#include "build_paths.h"
 #include "elf_facts.h"
 #include "fd.h"
 #include "files.h"
@@ -35,10 +36,10 @@ namespace {
 TEST(Measure, ReportsPeakMemoryGivenBack)
 {
 	constexpr long mebibytes = 98;
-	const Outcome big = run(ALLOCATE_PATH, {.args = {std::to_string(mebibytes)}});
+	const Outcome big = run(build_paths::allocate, {.args = {std::to_string(mebibytes)}});
 	ASSERT_EQ(big.exit_code, 0) << big.err;
 	EXPECT_GE(big.max_rss_kib, mebibytes * 1024);
-	const Outcome none = run(ALLOCATE_PATH, {.args = {"0"}});
+	const Outcome none = run(build_paths::allocate, {.args = {"0"}});
 	ASSERT_EQ(none.exit_code, 0) << none.err;
 	EXPECT_LT(none.max_rss_kib, big.max_rss_kib / 2);
 }
@@ -52,7 +53,7 @@ TEST(Measure, CountsTheProgramsWriteCalls)
 #endif
 	for (const std::size_t writes : {0U, 7U}) {
 		SCOPED_TRACE(std::to_string(writes) + " write calls");
-		const Outcome o = run(WRITES_PATH, {.args = {std::to_string(writes)}});
+		const Outcome o = run(build_paths::writes, {.args = {std::to_string(writes)}});
 		ASSERT_EQ(o.exit_code, 0) << o.err;
 		if (o.write_calls == -1)
 			GTEST_SKIP()
@@ -257,7 +258,7 @@ TEST(Measure, EndsAllWhenTheTestIsKilled)
 		// The test killed part-way: it never gets past run, and ends
 		// of itself only where the run went wrong.
 		try {
-			run(SLEEPER_PATH, how);
+			run(build_paths::sleeper, how);
 		} catch (...) {
 			_exit(1);
 		}
@@ -284,7 +285,7 @@ TEST(Measure, EndsAllWhenARunFails)
 	if (const std::string lacking = lacking_pseudo_terminals(); !lacking.empty())
 		GTEST_SKIP() << lacking;
 	Sleeper sleeper;
-	EXPECT_THROW(run(SLEEPER_PATH, sleeper.how("other")), std::runtime_error);
+	EXPECT_THROW(run(build_paths::sleeper, sleeper.how("other")), std::runtime_error);
 	EXPECT_TRUE(sleeper.started_and_ended())
 	        << "of the program " << sleeper.program << " and its child " << sleeper.child
 	        << ", one ran on after the run failed";
@@ -358,7 +359,7 @@ patch(std::string &bytes, std::size_t offset, uint64_t value, bool elf64)
 // past the end: each must be refused, and nothing read beyond the file.
 TEST(ElfReader, RefusesShortAndMalformedFiles)
 {
-	const std::string program = bytes_of(SUM3_PATH);
+	const std::string program = bytes_of(build_paths::sum3);
 	const ElfFacts whole = read_elf_bytes(program);
 	ASSERT_FALSE(whole.interpreter.empty());
 	ASSERT_FALSE(whole.dynamic_symbols.empty());
@@ -414,9 +415,10 @@ TEST(Scratch, IsTheTestsTemporaryFolder)
 		parent.pop_back();
 	if (parent != "ctest")
 		GTEST_SKIP() << "run by " << parent << ", not by ctest, which sets TMPDIR";
-	EXPECT_EQ(temp_folder(), SCRATCH_DIR) << "TMPDIR is not the scratch folder";
+	EXPECT_EQ(temp_folder(), build_paths::scratch) << "TMPDIR is not the scratch folder";
 	struct stat folder{};
-	EXPECT_EQ(stat(SCRATCH_DIR, &folder), 0) << SCRATCH_DIR << ": " << std::strerror(errno);
+	EXPECT_EQ(stat(build_paths::scratch, &folder), 0)
+	        << build_paths::scratch << ": " << std::strerror(errno);
 	EXPECT_TRUE(S_ISDIR(folder.st_mode));
 }
 

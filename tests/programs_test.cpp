@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "build_paths.h"
 #include "process.h"
 #include "same_bytes.h"
 #include "texts.h"
@@ -23,8 +24,8 @@ using namespace std::string_literals;
 using texts::minus7_output;
 using texts::sum3_output;
 
-const std::string sum3 = SUM3_PATH;
-const std::string minus7 = MINUS7_PATH;
+const std::string sum3 = build_paths::sum3;
+const std::string minus7 = build_paths::minus7;
 
 // Every byte from 0x80 to 0xFF: none is white space or a digit in the C
 // locale.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "build_paths.h"
 #include "files.h"
 #include "text.h"
 #include "texts.h"
@@ -43,8 +44,8 @@ flattened(const std::string &text)
 
 TEST(Readme, ShowsWhatTheProgramsWrite)
 {
-	const std::vector<std::string> readme = lines_of(contents_of(README_PATH));
-	ASSERT_FALSE(readme.empty()) << "cannot read " README_PATH;
+	const std::vector<std::string> readme = lines_of(contents_of(build_paths::readme));
+	ASSERT_FALSE(readme.empty()) << "cannot read " << build_paths::readme;
 	const std::vector<std::string> session = expected_session();
 
 	std::size_t start = 0;
@@ -65,9 +66,9 @@ TEST(Readme, ShowsWhatTheProgramsWrite)
 // after "but" each architecture the table says its archive lacks.
 TEST(Readme, NamesWhatEachReleaseLacks)
 {
-	const std::string readme = flattened(contents_of(README_PATH));
-	const std::vector<std::string> releases = lines_of(contents_of(RELEASES_PATH));
-	ASSERT_FALSE(releases.empty()) << "cannot read " RELEASES_PATH;
+	const std::string readme = flattened(contents_of(build_paths::readme));
+	const std::vector<std::string> releases = lines_of(contents_of(build_paths::releases));
+	ASSERT_FALSE(releases.empty()) << "cannot read " << build_paths::releases;
 	for (const std::string &release : releases) {
 		if (release.empty() || release[0] == '#')
 			continue;
@@ -87,7 +88,7 @@ TEST(Readme, NamesWhatEachReleaseLacks)
 		for (std::string arch; std::getline(archs, arch, ',');)
 			EXPECT_NE(clause.find("but " + arch), std::string::npos)
 			        << "README.md: \"" << clause << "\" does not name " << arch
-			        << ", which " RELEASES_PATH " says the release lacks";
+			        << ", which " << build_paths::releases << " says the release lacks";
 	}
 }
 

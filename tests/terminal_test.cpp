@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "build_paths.h"
 #include "process.h"
 #include "same_bytes.h"
 #include "texts.h"
@@ -41,7 +42,7 @@ TEST(Terminal, ShowsEachPromptBeforeReading)
 	const Sink tee = Sink::pipe;
 	const std::vector<Session> sessions = {
 	        {"sum3, one reply a line",
-	         SUM3_PATH,
+	         build_paths::sum3,
 	         out,
 	         {{on_terminal(sum3_start), "4\n"},
 	          {sum3_prompts[1], "5\n"},
@@ -49,35 +50,35 @@ TEST(Terminal, ShowsEachPromptBeforeReading)
 	         on_terminal(sum3_start + "4\n" + sum3_prompts[1] + "5\n" + sum3_prompts[2] +
 	                     "6\n" + sum3_result("15"))},
 	        {"sum3, three replies on one line",
-	         SUM3_PATH,
+	         build_paths::sum3,
 	         out,
 	         {{on_terminal(sum3_start), "1 2 3\n"}},
 	         on_terminal(sum3_start + "1 2 3\n" + sum3_prompts[1] + sum3_prompts[2] +
 	                     sum3_result("6"))},
 	        {"sum3, Ctrl-D at the first prompt",
-	         SUM3_PATH,
+	         build_paths::sum3,
 	         out,
 	         {{on_terminal(sum3_start), "\x04"}},
 	         on_terminal(sum3_output("0"))},
 	        {"minus7",
-	         MINUS7_PATH,
+	         build_paths::minus7,
 	         out,
 	         {{minus7_prompt, "10\n"}},
 	         on_terminal(minus7_prompt + "10\n" + minus7_result("3"))},
 	        {"minus7, Ctrl-D",
-	         MINUS7_PATH,
+	         build_paths::minus7,
 	         out,
 	         {{minus7_prompt, "\x04"}},
 	         on_terminal(minus7_output("-7"))},
 	        // As in `sum3 | tee log`: the C library flushes a prompt before a
 	        // read only when the output is a terminal too.
 	        {"sum3 into a pipe",
-	         SUM3_PATH,
+	         build_paths::sum3,
 	         tee,
 	         {{sum3_start, "4\n"}, {sum3_prompts[1], "5\n"}, {sum3_prompts[2], "6\n"}},
 	         sum3_output("15")},
 	        {"minus7 into a pipe",
-	         MINUS7_PATH,
+	         build_paths::minus7,
 	         tee,
 	         {{minus7_prompt, "-1\n"}},
 	         minus7_output("-8")},

@@ -98,7 +98,7 @@ spawn(const std::string &program, const Run &how, const std::array<int, 3> &stre
       int injector)
 {
 	const std::vector<std::string> words =
-	        command_line(MEASURE_PATH, command_line(program, how.args));
+	        command_line(measure_path, command_line(program, how.args));
 	const std::vector<char *> argv = exec_args(words);
 	const std::vector<char *> env = environment_for(how);
 

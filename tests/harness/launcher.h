@@ -14,6 +14,11 @@
 #include "files.h"
 #include "process.h"
 
+// The launcher's path, spelt in measure_path.cpp alone, a file of its own
+// outside the harness's unit, so that the rest compiles to the same bytes
+// in a clone elsewhere, which the cross check's compiler cache keeps once.
+extern const char measure_path[];
+
 // The words that start program with args: the program's own path first,
 // or, where the tests are built for another architecture, the emulator's
 // words and then the program's.
