@@ -379,7 +379,7 @@ main()
 	print_header();
 	count_rows(targets);
 	per_run_rows(is_quick ? 21 : 301, targets);
-	scaling_rows(is_quick ? std::vector<std::size_t>{1, 8, 64}
+	scaling_rows(is_quick ? std::vector<std::size_t>{1, 8}
 	                      : std::vector<std::size_t>{1, 8, 64, 512, 1024},
 	             11, 3, targets);
 
